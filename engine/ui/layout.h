@@ -1,0 +1,120 @@
+// Automatic layout: horizontal, vertical and grid groups place their active children in sibling
+// order; a content-size fitter sizes its rect to what its content prefers; a layout element
+// overrides an element's preferred size or takes it out of layout. The UI layout pass runs them
+// top-down before every hit test and draw, so any change shows on the next pass.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_types.h"
+
+namespace eng {
+
+struct RectOffset {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Components that adjust their own subtree after it has been laid out (scroll views clamp here).
+struct ILayoutSelfController {
+  virtual ~ILayoutSelfController() = default;
+  virtual void PostLayout() = 0;
+};
+
+// Per-element layout overrides: preferred and minimum sizes, or leaving layout altogether.
+class LayoutElement : public Component {
+ public:
+  LayoutElement();
+  std::string TypeName() const override { return "LayoutElement"; }
+  bool ignoreLayout = false;
+  float minWidth = -1, minHeight = -1;              // -1: none
+  float preferredWidth = -1, preferredHeight = -1;  // -1: none
+};
+
+// Base of the groups that place their children: padding, child alignment, the children it
+// places; the groups own only their settings (children keep their own components).
+class LayoutGroup : public Component {
+ public:
+  LayoutGroup();
+  RectOffset padding;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
+
+  // Children the group places: active, not ignoring layout, in sibling order.
+  std::vector<RectTransform*> LayoutChildren() const;
+  // Size the content wants (canvas units).
+  virtual Vector2 CalcPreferredSize() = 0;
+  // Places the children inside the current rect.
+  virtual void SetChildren() = 0;
+
+ protected:
+  // Puts a child at (x, y) from the parent's top-left corner (y down) with this size.
+  static void SetChildRect(RectTransform* child, const Rect& parentRect, float x, float yDown, float w, float h);
+};
+
+// Children in a row (or a column): spacing between them, child sizes from their preferred sizes
+// when the group controls them (else their own), spare room shared out when force-expand is on
+// together with control.
+class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
+ public:
+  explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
+  float spacing = 0;
+  bool childControlWidth = false, childControlHeight = false;
+  bool childForceExpandWidth = false, childForceExpandHeight = false;
+  Vector2 CalcPreferredSize() override;
+  void SetChildren() override;
+
+ private:
+  bool vertical_;
+};
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+ public:
+  HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
+  std::string TypeName() const override { return "HorizontalLayoutGroup"; }
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
+ public:
+  VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
+  std::string TypeName() const override { return "VerticalLayoutGroup"; }
+};
+
+// Fixed-size cells filled row by row from the top-left. Columns: as many as fit (Flexible), a
+// fixed count, or enough for a fixed row count.
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+  GridLayoutGroup();
+  std::string TypeName() const override { return "GridLayoutGroup"; }
+  Vector2 cellSize{100, 100};
+  Vector2 spacing{0, 0};
+  Constraint constraint = Constraint::Flexible;
+  int constraintCount = 2;
+  Vector2 CalcPreferredSize() override;
+  void SetChildren() override;
+  // Columns for n children at the current width.
+  int ColumnCount(int n) const;
+};
+
+// Sizes its own rect, per axis, to what its content prefers (a group's or a text's size).
+class ContentSizeFitter : public Component {
+ public:
+  enum class FitMode { Unconstrained, MinSize, PreferredSize };
+  ContentSizeFitter();
+  std::string TypeName() const override { return "ContentSizeFitter"; }
+  FitMode horizontalFit = FitMode::Unconstrained;
+  FitMode verticalFit = FitMode::Unconstrained;
+  void Apply();
+};
+
+namespace UiLayout {
+// Preferred and minimum sizes of an element: a layout element's values, else a layout group's,
+// else its graphics' (text, sprite), else its current size (minimum: 0).
+Vector2 PreferredSize(RectTransform* rt);
+Vector2 MinSize(RectTransform* rt);
+// The top-down pass over a subtree: fitters, groups, position sync, post-layout hooks.
+void Run(RectTransform* root);
+}  // namespace UiLayout
+
+}  // namespace eng

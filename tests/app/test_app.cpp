@@ -1,0 +1,335 @@
+// The program: script lines, command-line errors, and whole headless runs in-process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::ParseScript;
+using app::ScriptAction;
+using eng::InputScript;
+using eng::KeyCode;
+
+// ---------------------------------------------------------------- script lines
+
+TEST(AppScript, GoodLinesBecomeTimedEvents) {
+  const char* text =
+      "# a comment line\n"
+      "\n"
+      "30 down 0 640 360   # trailing comment\n"
+      "31 move 0 650.5 360\n"
+      "40 up 0\n"
+      "41 up 1 10 20\n"
+      "50 key F11\n"
+      "52 keydown space\n"
+      "53 keyup Space\n"
+      "55 mousedown right 1 2\n"
+      "56 mouseup 0 3 4\n"
+      "57 mousemove 5 6\n"
+      "58 scroll 0 -1.5\n"
+      "60 screenshot out dir/shot 1.png\n"
+      "61 pause\n"
+      "62 resume\n"
+      "70 QUIT\r\n";
+  auto r = ParseScript(text, "t.txt");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto& in = r.script.input;
+  using K = InputScript::Kind;
+  struct Want {
+    int frame;
+    K kind;
+    int id;
+    KeyCode key;
+    eng::Vector2 pos;
+  } want[] = {
+      {30, K::TouchDown, 0, KeyCode::None, {640, 360}}, {31, K::TouchMove, 0, KeyCode::None, {650.5f, 360}},
+      {40, K::TouchUp, 0, KeyCode::None, {}},           {41, K::TouchMove, 1, KeyCode::None, {10, 20}},
+      {41, K::TouchUp, 1, KeyCode::None, {10, 20}},     {50, K::KeyDown, 0, KeyCode::F11, {}},
+      {51, K::KeyUp, 0, KeyCode::F11, {}},              {52, K::KeyDown, 0, KeyCode::Space, {}},
+      {53, K::KeyUp, 0, KeyCode::Space, {}},            {55, K::MouseDown, 1, KeyCode::None, {1, 2}},
+      {56, K::MouseUp, 0, KeyCode::None, {3, 4}},       {57, K::MouseMove, 0, KeyCode::None, {5, 6}},
+      {58, K::Scroll, 0, KeyCode::None, {0, -1.5f}},
+  };
+  ASSERT_EQ(in.size(), std::size(want));
+  for (size_t i = 0; i < in.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(in[i].frame, want[i].frame);
+    EXPECT_EQ(in[i].kind, want[i].kind);
+    if (want[i].kind == K::KeyDown || want[i].kind == K::KeyUp) {
+      EXPECT_EQ(in[i].key, want[i].key);
+    } else {
+      EXPECT_EQ(in[i].id, want[i].id);
+    }
+    if (want[i].kind != K::TouchUp && want[i].kind != K::KeyDown && want[i].kind != K::KeyUp) {
+      EXPECT_EQ(in[i].position, want[i].pos);
+    }
+  }
+  const auto& acts = r.script.actions;
+  ASSERT_EQ(acts.size(), 4u);
+  EXPECT_EQ(acts[0].kind, ScriptAction::Kind::Screenshot);
+  EXPECT_EQ(acts[0].path, "out dir/shot 1.png");
+  EXPECT_EQ(acts[1].kind, ScriptAction::Kind::Pause);
+  EXPECT_EQ(acts[2].kind, ScriptAction::Kind::Resume);
+  EXPECT_EQ(acts[3].kind, ScriptAction::Kind::Quit);
+  EXPECT_EQ(acts[3].frame, 70);
+  EXPECT_EQ(r.script.lastFrame, 70);
+}
+
+TEST(AppScript, LinesOutOfOrderAreSortedByFrameKeepingFileOrderWithinAFrame) {
+  auto r = ParseScript("9 up 0\n5 down 0 1 1\n5 move 0 2 2\n", "t");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.script.input.size(), 3u);
+  EXPECT_EQ(r.script.input[0].kind, InputScript::Kind::TouchDown);
+  EXPECT_EQ(r.script.input[1].kind, InputScript::Kind::TouchMove);
+  EXPECT_EQ(r.script.input[2].frame, 9);
+}
+
+TEST(AppScript, AKeyPressCountsItsReleaseFrame) {
+  auto r = ParseScript("10 key a\n", "t");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.script.lastFrame, 11);
+}
+
+TEST(AppScript, BadLinesReportTheirNumber) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* mentions;
+  } cases[] = {
+      {"down 0 1 1", 1, "frame number"},
+      {"# ok\n0 down 0 1 1", 2, "out of range"},
+      {"-3 quit", 1, "out of range"},
+      {"99999999999 quit", 1, "frame number"},
+      {"5", 1, "command"},
+      {"\n\n5 jump", 3, "unknown command"},
+      {"5 down 0 1", 1, "down takes"},
+      {"5 down 0 1 2 3", 1, "down takes"},
+      {"5 down x 1 2", 1, "finger id"},
+      {"5 down -1 1 2", 1, "finger id"},
+      {"5 down 0 1 nan", 1, "not a number"},
+      {"5 move 0 inf 2", 1, "not a number"},
+      {"5 up", 1, "up takes"},
+      {"5 up 0 1", 1, "up takes"},
+      {"5 key", 1, "key takes"},
+      {"5 key NoSuchKey", 1, "unknown key"},
+      {"5 key None", 1, "unknown key"},
+      {"5 mousedown 3 1 1", 1, "mouse button"},
+      {"5 scroll 1", 1, "scroll takes"},
+      {"5 screenshot", 1, "file name"},
+      {"5 screenshot   # only a comment", 1, "file name"},
+      {"5 quit now", 1, "no arguments"},
+      {"1 down 0 1 1\n2 up 0\n3 key F99", 3, "F99"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseScript(c.text, "my.script");
+    SCOPED_TRACE(c.text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorLine, c.line);
+    EXPECT_EQ(r.error.rfind("my.script:" + std::to_string(c.line) + ": ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+    EXPECT_TRUE(r.script.input.empty()) << "nothing of a bad script is kept";
+  }
+}
+
+TEST(AppOptions, Seed) {
+  EXPECT_EQ(app::ParseSeed("0"), 0u);
+  EXPECT_EQ(app::ParseSeed("18446744073709551615"), UINT64_MAX);
+  for (const char* bad : {"", "-1", "+1", "1e3", "18446744073709551616", " 5", "5 "})
+    EXPECT_FALSE(app::ParseSeed(bad)) << bad;
+}
+
+TEST(AppOptions, Size) {
+  EXPECT_EQ(app::ParseSize("1280x720"), (std::pair{1280, 720}));
+  EXPECT_EQ(app::ParseSize("640X480"), (std::pair{640, 480}));
+  for (const char* bad : {"", "1280", "x720", "1280x", "0x720", "1280x-1", "10x10", "99999x720", "12a0x720",
+                          "1280x720x3", " 1280x720"})
+    EXPECT_FALSE(app::ParseSize(bad)) << bad;
+}
+
+// ---------------------------------------------------------------- whole runs
+
+class AppRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Engine::Get().ResetForTests();
+    eng::Input::ResetForTests();
+    dir_ = fs::temp_directory_path() /
+           ("ragyard-app-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    eng::Engine::Get().ResetForTests();
+    eng::Input::ResetForTests();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the program with these arguments (after the program name); stderr is kept in err_.
+  // Every run gets a data folder of its own unless the case names one, so tests never write to
+  // the user's.
+  int Run(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+      args.insert(args.begin(), {"--data-dir", Path("data")});
+    args.insert(args.begin(), "ragyard");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::testing::internal::CaptureStderr();
+    int code = app::Run(static_cast<int>(args.size()), argv.data());
+    err_ = ::testing::internal::GetCapturedStderr();
+    eng::Engine::Get().ResetForTests();
+    return code;
+  }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  void Write(const char* name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+  static nlohmann::json ReadJson(const std::string& path) {
+    std::ifstream f(path);
+    return nlohmann::json::parse(f);  // throws (fails the test) on bad JSON
+  }
+  // First object with this name anywhere in the dump, or null.
+  static const nlohmann::json* FindObject(const nlohmann::json& list, const std::string& name) {
+    for (const auto& o : list) {
+      if (o.at("name") == name) return &o;
+      if (const auto* c = FindObject(o.at("children"), name)) return c;
+    }
+    return nullptr;
+  }
+  static bool IsPng(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    char sig[8] = {};
+    f.read(sig, 8);
+    return f && std::string(sig, 8) == std::string("\x89PNG\r\n\x1a\n", 8);
+  }
+
+  fs::path dir_;
+  std::string err_;
+};
+
+TEST_F(AppRun, BadOptionsExitNonZeroWithAMessage) {
+  Write("bad.script", "1 down 0 1 1\n2 wiggle\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--no-such-option"}, "no-such-option"},
+      {{"--frames"}, "--frames"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--frames", "ten"}, "--frames"},
+      {{"--seed", "-4"}, "--seed"},
+      {{"--seed", "18446744073709551616"}, "--seed"},
+      {{"--seed", "0x10"}, "--seed"},
+      {{"--size", "100"}, "WxH"},
+      {{"--size", "0x0"}, "WxH"},
+      {{"--script", Path("missing.script")}, "missing.script"},
+      {{"--headless", "--script", Path("bad.script")}, "bad.script:2: unknown command"},
+      {{"stray"}, "stray"},
+      {{"--dump", ""}, "empty"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    // Headless, so a case that wrongly parses cannot open a window and run forever.
+    c.args.insert(c.args.begin(), "--headless");
+    EXPECT_EQ(Run(c.args), 2);
+    EXPECT_NE(err_.find(c.mentions), std::string::npos) << err_;
+  }
+}
+
+TEST_F(AppRun, HelpExitsZero) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--help"}), 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (const char* opt : {"--headless", "--frames", "--seed", "--data-dir", "--script", "--screenshot", "--dump", "--size"})
+    EXPECT_NE(out.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfTheDemo) {
+  std::string shot = Path("shot.png"), dump = Path("dump.json");
+  ASSERT_EQ(Run({"--headless", "--frames", "5", "--screenshot", shot, "--dump", dump, "--data-dir", Path("data"),
+                 "--size", "320x180"}),
+            0)
+      << err_;
+  EXPECT_TRUE(IsPng(shot));
+  nlohmann::json j = ReadJson(dump);
+  EXPECT_EQ(j.at("frame"), 5);
+  const auto& objects = j.at("objects");
+  const auto* cam = FindObject(objects, "Main Camera");
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->at("tag"), "MainCamera");
+  EXPECT_EQ(cam->at("position"), nlohmann::json::array({0.0, 0.0, -10.0}));
+  EXPECT_EQ(cam->at("components"), nlohmann::json::array({"Camera"}));
+  const auto* wheel = FindObject(objects, "Pinwheel");
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->at("components"), nlohmann::json::array({"SpriteRenderer", "Spinner"}));
+  EXPECT_EQ(wheel->at("activeSelf"), true);
+  EXPECT_EQ(wheel->at("layer"), 0);
+  ASSERT_NE(FindObject(objects, "Ground"), nullptr);
+  ASSERT_NE(FindObject(objects, "Zigzag"), nullptr);
+  const auto* crates = FindObject(objects, "Crates");
+  ASSERT_NE(crates, nullptr);
+  EXPECT_EQ(crates->at("children").size(), 3u);
+}
+
+TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
+  // Screen centre is the world origin with the demo camera; the marker follows finger 0.
+  Write("run.script",
+        "1 down 0 160 90\n"
+        "2 screenshot " + Path("mid.png") + "\n"
+        "3 move 0 240 90\n");
+  std::string dump = Path("dump.json");
+  ASSERT_EQ(Run({"--headless", "--script", Path("run.script"), "--dump", dump, "--size", "320x180"}), 0) << err_;
+  EXPECT_TRUE(IsPng(Path("mid.png")));
+  nlohmann::json j = ReadJson(dump);
+  EXPECT_EQ(j.at("frame"), 3) << "without --frames a headless run ends with its script";
+  const auto* marker = FindObject(j.at("objects"), "Marker0");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->at("activeSelf"), true);
+  // 80 px right of centre on a 180 px tall view of 10 units.
+  EXPECT_NEAR(marker->at("position")[0].get<double>(), 80.0 * 10.0 / 180.0, 1e-3);
+  EXPECT_NEAR(marker->at("position")[1].get<double>(), 0.0, 1e-3);
+  EXPECT_EQ(FindObject(j.at("objects"), "Marker1")->at("activeSelf"), false);
+}
+
+TEST_F(AppRun, ScriptQuitEndsTheRunBeforeTheFrameLimit) {
+  Write("quit.script", "4 quit\n");
+  std::string dump = Path("dump.json");
+  ASSERT_EQ(Run({"--headless", "--frames", "100", "--script", Path("quit.script"), "--dump", dump}), 0) << err_;
+  EXPECT_EQ(ReadJson(dump).at("frame"), 4);
+}
+
+TEST_F(AppRun, HeadlessWithoutFramesOrScriptStopsAtTheDefault) {
+  Write("empty.script", "# nothing but a comment\n");
+  for (bool withScript : {false, true}) {
+    std::vector<std::string> args = {"--headless", "--size", "32x32", "--dump", Path("dump.json")};
+    if (withScript) args.insert(args.end(), {"--script", Path("empty.script")});
+    ASSERT_EQ(Run(args), 0) << err_;
+    EXPECT_EQ(ReadJson(Path("dump.json")).at("frame"), app::kDefaultHeadlessFrames);
+  }
+}
+
+TEST_F(AppRun, UnusableFoldersAndFilesAreFailures) {
+  Write("file", "x");
+  EXPECT_EQ(Run({"--headless", "--frames", "1", "--dump", Path("file") + "/sub/dump.json"}), 1);
+  EXPECT_NE(err_.find("cannot write the dump"), std::string::npos) << err_;
+  EXPECT_EQ(Run({"--headless", "--frames", "1", "--screenshot", Path("file") + "/shot.png"}), 1);
+  EXPECT_NE(err_.find("cannot write the screenshot"), std::string::npos) << err_;
+  EXPECT_EQ(Run({"--headless", "--frames", "1", "--data-dir", Path("file") + "/data"}), 1);
+  EXPECT_NE(err_.find("data folder"), std::string::npos) << err_;
+}
+
+}  // namespace
