@@ -10,7 +10,6 @@
 #include <iostream>
 #include <thread>
 
-#include "app/demo_scene.h"
 #include "app/dump.h"
 #include "app/options.h"
 #include "app/script.h"
@@ -64,14 +63,11 @@ class SignalGuard {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-// The game's scenes, or the demo while the game registers none.
+// The game registers its scenes and asks for its first one.
 void StartGame() {
   game::RegisterGame();
   eng::World& w = eng::World::Get();
-  if (w.activeSceneIndex() < 0 && !w.sceneLoadPending() && w.roots().empty()) {
-    eng::Log::Info("No scene loaded by the game: showing the demo scene");
-    BuildDemoScene();
-  }
+  if (w.activeSceneIndex() < 0 && !w.sceneLoadPending()) eng::Log::Warning("The game loaded no scene");
 }
 
 void RunScriptActions(const RunScript& script, int frame) {

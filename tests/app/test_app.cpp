@@ -258,7 +258,7 @@ TEST_F(AppRun, HelpExitsZero) {
     EXPECT_NE(out.find(opt), std::string::npos) << opt;
 }
 
-TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfTheDemo) {
+TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfThePlayScene) {
   std::string shot = Path("shot.png"), dump = Path("dump.json");
   ASSERT_EQ(Run({"--headless", "--frames", "5", "--screenshot", shot, "--dump", dump, "--data-dir", Path("data"),
                  "--size", "320x180"}),
@@ -267,42 +267,39 @@ TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfTheDemo) {
   EXPECT_TRUE(IsPng(shot));
   nlohmann::json j = ReadJson(dump);
   EXPECT_EQ(j.at("frame"), 5);
+  EXPECT_EQ(j.at("sceneIndex"), 1);
   const auto& objects = j.at("objects");
   const auto* cam = FindObject(objects, "Main Camera");
   ASSERT_NE(cam, nullptr);
   EXPECT_EQ(cam->at("tag"), "MainCamera");
-  EXPECT_EQ(cam->at("position"), nlohmann::json::array({0.0, 0.0, -10.0}));
   EXPECT_EQ(cam->at("components"), nlohmann::json::array({"Camera"}));
-  const auto* wheel = FindObject(objects, "Pinwheel");
-  ASSERT_NE(wheel, nullptr);
-  EXPECT_EQ(wheel->at("components"), nlohmann::json::array({"SpriteRenderer", "Spinner"}));
-  EXPECT_EQ(wheel->at("activeSelf"), true);
-  EXPECT_EQ(wheel->at("layer"), 0);
-  ASSERT_NE(FindObject(objects, "Ground"), nullptr);
-  ASSERT_NE(FindObject(objects, "Zigzag"), nullptr);
-  const auto* crates = FindObject(objects, "Crates");
-  ASSERT_NE(crates, nullptr);
-  EXPECT_EQ(crates->at("children").size(), 3u);
+  const auto* arena = FindObject(objects, "Arena");
+  ASSERT_NE(arena, nullptr);
+  int walls = 0;
+  for (const auto& c : arena->at("children")) walls += c.at("name") == "Block Box";
+  EXPECT_EQ(walls, 4);
+  ASSERT_NE(FindObject(objects, "SpawnSystem"), nullptr);
 }
 
 TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
-  // Screen centre is the world origin with the demo camera; the marker follows finger 0.
+  // Key 1 picks the test crate; a touch in the sky over the arena then drops one there.
   Write("run.script",
-        "1 down 0 160 90\n"
-        "2 screenshot " + Path("mid.png") + "\n"
-        "3 move 0 240 90\n");
+        "10 key 1\n"
+        "40 down 0 160 120\n"
+        "41 up 0\n"
+        "42 screenshot " + Path("mid.png") + "\n"
+        "60 move 0 170 120\n");
   std::string dump = Path("dump.json");
-  ASSERT_EQ(Run({"--headless", "--script", Path("run.script"), "--dump", dump, "--size", "320x180"}), 0) << err_;
+  ASSERT_EQ(Run({"--headless", "--script", Path("run.script"), "--dump", dump, "--size", "320x180", "--data-dir",
+                 Path("data")}),
+            0)
+      << err_;
   EXPECT_TRUE(IsPng(Path("mid.png")));
   nlohmann::json j = ReadJson(dump);
-  EXPECT_EQ(j.at("frame"), 3) << "without --frames a headless run ends with its script";
-  const auto* marker = FindObject(j.at("objects"), "Marker0");
-  ASSERT_NE(marker, nullptr);
-  EXPECT_EQ(marker->at("activeSelf"), true);
-  // 80 px right of centre on a 180 px tall view of 10 units.
-  EXPECT_NEAR(marker->at("position")[0].get<double>(), 80.0 * 10.0 / 180.0, 1e-3);
-  EXPECT_NEAR(marker->at("position")[1].get<double>(), 0.0, 1e-3);
-  EXPECT_EQ(FindObject(j.at("objects"), "Marker1")->at("activeSelf"), false);
+  EXPECT_EQ(j.at("frame"), 60) << "without --frames a headless run ends with its script";
+  const auto* crate = FindObject(j.at("objects"), "Wood");
+  ASSERT_NE(crate, nullptr) << "the scripted touch spawned nothing";
+  EXPECT_EQ(crate->at("activeInHierarchy"), true);
 }
 
 TEST_F(AppRun, ScriptQuitEndsTheRunBeforeTheFrameLimit) {

@@ -1,0 +1,123 @@
+// CharacterControl: the root of every ragdoll character. It owns the character's life: the spawn
+// reset of its body parts, the per-frame removal timer, fall check and weapon search, the player's
+// steering input, the death rule that turns it Broken when its head or body fails, its return to
+// the pool (exactly once per life) and the actions of the action panel. The parts belong to the
+// template; the root holds the list of them.
+//
+// IgnoreCollision stops the colliders under one object from touching each other.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/core/tween.h"
+#include "engine/math/math.h"
+#include "game/framework/pool_name.h"
+#include "game/sandbox/enum_variable.h"
+#include "game/sandbox/utility_core.h"
+
+class CharacterPart;
+
+// Seams to the parts of the game a character calls that are built later (the held weapon, the
+// toast and tutorial, the control screen's joysticks). An empty link does nothing (or reads false
+// or zero).
+struct CharacterControlLinks {
+  // The held-weapon component on the root (the character's CharacterWeapon), if any.
+  static inline std::function<eng::Component*(eng::Object* root)> FindWeapon;
+  // Its IsWeaponReady flag.
+  static inline std::function<bool(eng::Component* weapon)> IsWeaponReady;
+  // Its OnAimWeapon with a distance.
+  static inline std::function<void(eng::Component* weapon, float distance)> OnAimWeapon;
+  // TutorialCanvas.ShowTutorial (a toast) and CheckingTutoralPhase.
+  static inline std::function<void(const std::string&)> ShowTutorial;
+  static inline std::function<void(const std::string&)> CheckingTutoralPhase;
+  // The control screen's joystick vectors.
+  static inline std::function<eng::Vector2()> GetJoyStickMovement;
+  static inline std::function<eng::Vector2()> GetJoystickAttack;
+
+  static void ResetForTests();
+};
+
+class CharacterControl : public UtilityCore {
+ public:
+  // Sound table ids of the spawn sounds.
+  static constexpr int kSoundSpawnedRagdoll = 8;
+  static constexpr int kSoundSpawnedRobot = 9;
+  // A character this far below the arena's lowest line is removed at once.
+  static constexpr float kFallDepth = 10.0f;
+  static inline const std::string kNoWeaponToast = "There were no weapons nearby.";
+
+  std::string TypeName() const override { return "CharacterControl"; }
+
+  // ---- fields, in declaration order ----
+  std::vector<eng::Ref<CharacterPart>> characterParts;  // child order; [2] gives the velocity
+  PoolName effectBulletCollision = PoolName::BloodExplosionDirectional;
+  PoolName effectBlood = PoolName::BloodSprayShort;
+  bool initializeForTheFirstFime = false;
+  int spawn = kSoundSpawnedRagdoll;
+  bool laserCorotine = false;
+  eng::Ref<eng::Component> characterWeapon;
+  float distanceFindWeapon = 4.0f;
+  float timeFindWeaponDelay = 0.0f;
+  float _autoDistance = 1.0f;
+  float _lastGravity = 1.0f;
+  float _lastScale = 1.0f;
+  float timeAfterToRemove = 5.0f;
+  float timeRemove = 0.0f;
+
+  // ---- overrides, in slot order ----
+  void Initialized(PoolName id, bool isReverse) override;
+  float GetAutoSizeRate() const override { return _autoDistance; }
+  void GetAutoSizeRate(float value) override { _autoDistance = value; }
+  float GetGravityRate() const override { return _lastGravity; }
+  void SetGravityRate(float value) override;
+  float GetScaleRate() const override { return _lastScale; }
+  void OnReciveMessage(std::string message, std::vector<std::string> args) override;
+  void FixedUpdate() override;
+  void RemoveObject() override;
+  void OnActionActive() override;
+  void OnActionFrezze() override;
+  void OnActionMakeWeightless(float value) override;
+  void OnActionResize(float value) override;
+  void OnActionClean() override;
+  void OnActionAuto(float distance) override;
+  void OnActionWalk() override;
+  eng::Vector2 GetVelocity() override;
+  void Report(std::vector<std::string> message) override;
+  void ReportWeapon(std::vector<eng::Object*> gos) override {}
+
+  void Update() override;
+
+  const std::vector<eng::Ref<CharacterPart>>& GetCharacterParts() const { return characterParts; }
+  void AutoRemove();
+  void OnCallRemoveCharacter();
+  // Removed in this life already (the pool has it back, or is about to).
+  bool IsRemoved() const { return removed_; }
+
+ private:
+  void AutoRemoveWithPosition();
+  void CaculateFindWeapon();
+  // [position name, state name] parsed; false when either name is unknown.
+  static bool ConvertMessage(const std::vector<std::string>& message, CharacterPosition* position,
+                             CharacterState* state);
+  void ChangeState(CharacterPosition position, CharacterState state);
+  void DisableBalance();
+  void CollectParts();
+  bool IsWeaponReady() const;
+  void AimAfter(float distance);
+  eng::Object* OfferNearestWeapon(float distance);
+  void ForEachPart(const std::function<void(CharacterPart&)>& fn);
+
+  bool removed_ = false;
+};
+
+class IgnoreCollision : public eng::Component {
+ public:
+  IgnoreCollision() { SetTickFlags(eng::kTickNone); }
+  std::string TypeName() const override { return "IgnoreCollision"; }
+  // Every unordered pair of colliders under this object (its own included), once, in child order.
+  void IgnoreCollisionObject();
+};

@@ -1,0 +1,188 @@
+// The play scene's objects and their settings.
+#include "game/content/play_scene.h"
+
+#include "game/content/character_templates.h"
+#include "game/content/projectile_templates.h"
+
+#include <initializer_list>
+
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "game/content/arena.h"
+#include "game/content/effect_templates.h"
+#include "game/content/procedural_art.h"
+#include "game/framework/pool_by_id.h"
+#include "game/framework/pool_manager.h"
+#include "game/sandbox/block_manager.h"
+#include "game/sandbox/camera_handle.h"
+#include "game/sandbox/drag_manager.h"
+#include "game/sandbox/game_event.h"
+#include "game/sandbox/game_manager.h"
+#include "game/sandbox/raycast_manager.h"
+#include "game/sandbox/spawn_system.h"
+
+namespace content {
+
+using eng::Object;
+using eng::Physics2D;
+
+void ApplyLayerMatrix() {
+  // Layer -> the layers it touches; every layer listed here touches nothing else.
+  struct Row {
+    int layer;
+    std::initializer_list<int> touches;
+  };
+  const Row rows[] = {
+      {0, {0, 6, 9, 20}},  // items
+      {6, {0, 6, 9, 20}},  // body parts (a ragdoll's own parts are ignored pair by pair)
+      {9, {0, 6, 20}},     // projectiles: never each other
+      {10, {}},            // joint-tool anchors
+      {19, {20}},          // effects and fragments fall to the floor only
+      {29, {}},            // query boxes
+      {31, {}},            // helpers such as the drag carrier
+  };
+  eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
+  for (const Row& r : rows) {
+    for (int other = 0; other < 32; ++other) {
+      bool touch = false;
+      for (int t : r.touches) touch = touch || t == other;
+      world.SetLayersCollide(r.layer, other, touch);
+    }
+  }
+  // Pairs between two listed layers were set from both sides; make each agree with both lists.
+  for (const Row& a : rows)
+    for (const Row& b : rows) {
+      bool ab = false, ba = false;
+      for (int t : a.touches) ab = ab || t == b.layer;
+      for (int t : b.touches) ba = ba || t == a.layer;
+      world.SetLayersCollide(a.layer, b.layer, ab && ba);
+    }
+}
+
+void RegisterPlayContent() {
+  RegisterEffectTemplates();
+  RegisterProjectileTemplates();
+  RegisterCharacterTemplates();
+  RegisterTestObjects();
+}
+
+namespace {
+
+void BuildCameraRig() {
+  Object* rig = Object::Create("Main Camera Rig");
+  Object* camObj = Object::Create("Main Camera", rig);
+  camObj->set_tag("MainCamera");
+  camObj->transform()->SetLocalPosition({0.0f, 0.0f, -10.0f});
+  auto* cam = camObj->AddComponent<eng::Camera>();
+  cam->set_orthographicSize(CameraHandle::kMainZoom);
+  cam->backgroundColor = art::Hex(0x1B1B2A);
+  auto* handle = rig->AddComponent<CameraHandle>();
+  handle->camera = cam;
+  handle->cameraTransform = camObj;
+}
+
+void BuildDrag() {
+  Object* carrier = Object::Create("Joint2D Carrier");
+  carrier->set_layer(31);
+  auto* body = carrier->AddComponent<eng::Rigidbody2D>();
+  body->set_bodyType(eng::RigidbodyType2D::Kinematic);
+  auto* spring = carrier->AddComponent<eng::SpringJoint2D>();
+  spring->set_autoConfigureDistance(false);
+  spring->set_autoConfigureConnectedAnchor(false);
+  carrier->SetActive(false);
+
+  Object* lineObj = Object::Create("Drag Line");
+  auto* line = lineObj->AddComponent<eng::LineRenderer>();
+  line->set_positionCount(2);
+  line->set_widthMultiplier(0.04f);
+  line->startColor = line->endColor = eng::Color::white();
+  line->set_sortingOrder(art::kOrderEffects + 10);
+  lineObj->SetActive(false);
+
+  Object* marker = Object::Create("Drag Point");
+
+  Object* o = Object::Create("DragManager");
+  auto* drag = o->AddComponent<DragManager>();
+  drag->joint2DObject = carrier;
+  drag->lineRender2DObject = lineObj;
+  drag->lineObjectPoint = marker;
+  drag->springJoint2D = spring;
+  drag->lineRenderer = line;
+  drag->jointDefault = {"", 0.05f, 1.0f, 5.0f};
+  drag->jointDatas = {{"People", 0.05f, 0.8f, 3.0f}, {"Vehicle", 0.1f, 1.0f, 2.0f}};
+  drag->IngoreTags = {"Tool", "Bullet"};
+}
+
+}  // namespace
+
+void BuildPlayScene() {
+  ApplyLayerMatrix();
+  RegisterPlayContent();
+
+  Object* gmObj = Object::Create("GameManager");
+  auto* gm = gmObj->AddComponent<GameManager>();
+  gmObj->AddComponent<SandboxKeys>();
+
+  Object::Create("PoolManager")->AddComponent<PoolManager>();
+  Object::Create("PoolByID")->AddComponent<PoolByID>();
+
+  BuildCameraRig();
+  BuildArena();
+
+  Object* input = Object::Create("RaycastManager");
+  input->AddComponent<RaycastManager>()->IngoreLayer = Physics2D::MaskOf({9, 19, 20, 29});
+
+  BuildDrag();
+
+  auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
+  spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});
+
+  // No start screen yet: the sandbox is playing from the first frame.
+  gm->Mode = GameMode::Default;
+  gm->State = Gameplay::Ingame;
+}
+
+void SandboxKeys::Update() {
+  using eng::Input;
+  using eng::KeyCode;
+  GameManager* gm = GameManager::Get();
+  if (!gm) return;
+  if (Input::GetKeyDown(KeyCode::Alpha1)) {
+    GameEvent::OnItemSelectedMethod(kTestObjectId);
+    gm->State = Gameplay::Spawn;
+  }
+  if (Input::GetKeyDown(KeyCode::Alpha0) || Input::GetKeyDown(KeyCode::Escape)) {
+    GameEvent::OnItemSelectedMethod(PoolName::None);
+    gm->State = Gameplay::Ingame;
+  }
+  if (Input::GetKeyDown(KeyCode::R))
+    gm->State = gm->State == Gameplay::Remove ? Gameplay::Ingame : Gameplay::Remove;
+  if (Input::GetKeyDown(KeyCode::M))
+    gm->Map = static_cast<GameMap>((static_cast<int>(gm->Map) + 1) % (static_cast<int>(GameMap::Halloween) + 1));
+  if (Input::GetKeyDown(KeyCode::P)) {
+    const bool pause = gm->GameState != ::GameState::Pause;
+    gm->GameState = pause ? ::GameState::Pause : ::GameState::Default;
+    eng::Time::SetTimeScale(pause ? 0.0f : 1.0f);
+  }
+  if (Input::GetKeyDown(KeyCode::K)) {
+    gm->Mode = gm->Mode == GameMode::KillThem ? GameMode::Default : GameMode::KillThem;
+    // The layout follows the mode the next time play starts; show it now.
+    if (gm->Mode == GameMode::KillThem) {
+      if (CameraHandle* c = CameraHandle::Get()) c->OnKillScene();
+    } else if (CameraHandle* c = CameraHandle::Get()) {
+      c->OnGameScene();
+    }
+  }
+}
+
+}  // namespace content
+
+void RegisterPlayScene() {
+  eng::World::Get().RegisterScene(content::kPlaySceneIndex, "Ingame", [] { content::BuildPlayScene(); });
+}

@@ -1,0 +1,25 @@
+// Shared painting helpers of the content builders.
+#include "game/content/procedural_art.h"
+
+namespace art {
+
+std::shared_ptr<eng::Texture> NewTexture(int w, int h) { return eng::Texture::Create(w, h, eng::FilterMode::Point); }
+
+std::shared_ptr<eng::Sprite> WholeSprite(const std::shared_ptr<eng::Texture>& tex, eng::Vector2 pivot) {
+  return eng::Sprite::Create(tex, eng::Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
+                             pivot, kPixelsPerUnit);
+}
+
+eng::Object* SpriteObject(const std::string& name, eng::Object* parent, const std::shared_ptr<eng::Texture>& tex,
+                          eng::Vector3 localPosition, int order, eng::Vector2 pivot) {
+  eng::Object* o = eng::Object::Create(name, parent);
+  o->transform()->SetLocalPosition(localPosition);
+  auto* r = o->AddComponent<eng::SpriteRenderer>();
+  r->sprite = WholeSprite(tex, pivot);
+  r->set_sortingOrder(order);
+  return o;
+}
+
+eng::RandomStream Painter(uint64_t seed) { return eng::RandomStream(0x9E3779B97F4A7C15ull ^ (seed * 0x100000001B3ull)); }
+
+}  // namespace art
