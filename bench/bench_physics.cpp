@@ -94,37 +94,49 @@ struct RawScene {
   SameRagdollFilter filter;
 };
 
+// Built in the order the layer ends up creating things (bodies as components are added, then the
+// floor's own static body and every fixture at the first sync, then the joints), so both worlds
+// solve the same islands in the same order.
 void BuildRawScene(RawScene& s, int ragdolls) {
   s.world = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
   s.world->SetContactFilter(&s.filter);
+  std::vector<b2Body*> bodies;
+  for (int r = 0; r < ragdolls; ++r) {
+    Vector2 o = Origin(r);
+    for (int i = 0; i < 10; ++i) {
+      b2BodyDef bd;
+      bd.type = b2_dynamicBody;
+      bd.position.Set(o.x + kParts[i].pos.x, o.y + kParts[i].pos.y);
+      bd.angularDamping = 0.05f;
+      bodies.push_back(s.world->CreateBody(&bd));
+    }
+  }
   b2BodyDef gd;
   gd.position.Set(0, -1);
   b2Body* ground = s.world->CreateBody(&gd);
   b2PolygonShape gs;
   gs.SetAsBox(600, 1);
   ground->CreateFixture(&gs, 0.0f);
-  for (int r = 0; r < ragdolls; ++r) {
-    Vector2 o = Origin(r);
-    b2Body* bodies[10];
+  for (int r = 0; r < ragdolls; ++r)
     for (int i = 0; i < 10; ++i) {
-      b2BodyDef bd;
-      bd.type = b2_dynamicBody;
-      bd.position.Set(o.x + kParts[i].pos.x, o.y + kParts[i].pos.y);
-      bd.angularDamping = 0.05f;
-      bodies[i] = s.world->CreateBody(&bd);
+      // The same corners through the same hull routine as the layer's boxes.
+      float hx = kParts[i].size.x * 0.5f, hy = kParts[i].size.y * 0.5f;
+      b2Vec2 corners[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
       b2PolygonShape shape;
-      shape.SetAsBox(kParts[i].size.x * 0.5f, kParts[i].size.y * 0.5f);
+      shape.Set(corners, 4);
       b2FixtureDef fd;
       fd.shape = &shape;
       fd.density = 1.0f;
       fd.friction = 0.4f;
       fd.userData.pointer = static_cast<uintptr_t>(r + 1);
-      bodies[i]->CreateFixture(&fd);
+      bodies[static_cast<size_t>(r * 10 + i)]->CreateFixture(&fd);
     }
+  for (int r = 0; r < ragdolls; ++r) {
+    b2Body** b = &bodies[static_cast<size_t>(r * 10)];
     for (int i = 1; i < 10; ++i) {
       b2RevoluteJointDef jd;
-      b2Vec2 anchor = bodies[i]->GetWorldPoint(b2Vec2(kParts[i].anchor.x, kParts[i].anchor.y));
-      jd.Initialize(bodies[kParts[i].parent], bodies[i], anchor);
+      b2Vec2 anchor = b[i]->GetWorldPoint(b2Vec2(kParts[i].anchor.x, kParts[i].anchor.y));
+      jd.Initialize(b[kParts[i].parent], b[i], anchor);
       jd.enableLimit = true;
       jd.lowerAngle = kParts[i].min * Mathf::Deg2Rad;
       jd.upperAngle = kParts[i].max * Mathf::Deg2Rad;
@@ -133,12 +145,18 @@ void BuildRawScene(RawScene& s, int ragdolls) {
   }
 }
 
-// Seconds per step.
-double TimeLayer(int ragdolls) {
+// Seconds per step; `inside` gets the part of it Box2D itself spent (its own step profile).
+double TimeLayer(int ragdolls, double* inside = nullptr) {
   BuildLayerScene(ragdolls);
+  const b2World* world = PhysicsWorld::Get().b2world();
+  double box2dMs = 0;
   auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kSteps; ++i) Engine::Get().RunFrame(kDt);
+  for (int i = 0; i < kSteps; ++i) {
+    Engine::Get().RunFrame(kDt);
+    box2dMs += world->GetProfile().step;
+  }
   auto t1 = std::chrono::steady_clock::now();
+  if (inside) *inside = box2dMs * 1e-3 / kSteps;
   return std::chrono::duration<double>(t1 - t0).count() / kSteps;
 }
 
@@ -169,16 +187,22 @@ void BM_RagdollRaw(benchmark::State& state) {
 // of each, which shared machines disturb least.
 void BM_RagdollRatio(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
-  double layer = 1e30, raw = 1e30;
+  double layer = 1e30, raw = 1e30, own = 1e30;
   for (auto _ : state) {
-    double l = TimeLayer(n), r = TimeRaw(n);
+    double inside = 0;
+    double l = TimeLayer(n, &inside), r = TimeRaw(n);
     layer = std::min(layer, l);
     raw = std::min(raw, r);
+    own = std::min(own, l / std::max(inside, 1e-12));
     state.SetIterationTime(l);
   }
   state.counters["layer_us_per_step"] = layer * 1e6;
   state.counters["raw_us_per_step"] = raw * 1e6;
+  // Layer step against the separately built raw world (the two simulations drift apart, so this
+  // also carries some difference in physics work)...
   state.counters["ratio"] = raw > 0 ? layer / raw : 0.0;
+  // ...and against the Box2D time inside the layer's own step: the same simulation exactly.
+  state.counters["ratio_same_world"] = own;
 }
 
 }  // namespace
@@ -187,3 +211,4 @@ void BM_RagdollRatio(benchmark::State& state) {
 BENCHMARK(BM_RagdollLayer)->Arg(10)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_RagdollRaw)->Arg(10)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(BM_RagdollRatio)->Arg(10)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+

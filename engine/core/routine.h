@@ -134,6 +134,9 @@ struct WaitRealSeconds {
 
 // Tests the predicate at once (no suspension when it already holds), then once per routines phase.
 // A predicate that throws ends the routine (logged).
+// g++ 12 destroys a closure temporary twice when it sits inside a co_await expression across the
+// suspension (a lambda capturing a shared_ptr then double-frees). Build the wait as a named local
+// first: `WaitUntil until{[p] { return *p; }}; co_await until;`. Captures of plain values are safe.
 struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() const;

@@ -75,6 +75,18 @@ void Joint2D::set_enableCollision(bool on) {
   MarkRebuild();
 }
 
+void Joint2D::set_breakForce(float f) {
+  if (std::isnan(f) || f < 0.0f) { Log::Error("Joint breakForce must be >= 0 on " + name()); return; }
+  breakForce_ = f;
+  if (std::isfinite(f)) PhysicsWorld::Get().NoteBreakable();
+}
+
+void Joint2D::set_breakTorque(float t) {
+  if (std::isnan(t) || t < 0.0f) { Log::Error("Joint breakTorque must be >= 0 on " + name()); return; }
+  breakTorque_ = t;
+  if (std::isfinite(t)) PhysicsWorld::Get().NoteBreakable();
+}
+
 Vector2 Joint2D::reactionForce() const {
   return joint_ ? FromB2(joint_->GetReactionForce(1.0f / Time::fixedDeltaTime())) : Vector2::zero();
 }

@@ -64,9 +64,9 @@ class Joint2D : public Component {
   // Exceeding either (reaction over the last step) breaks the joint: it is unbuilt and disabled,
   // and IJointBreakListener components on this object hear of it after the step.
   float breakForce() const { return breakForce_; }
-  void set_breakForce(float f) { breakForce_ = f; }
+  void set_breakForce(float f);
   float breakTorque() const { return breakTorque_; }
-  void set_breakTorque(float t) { breakTorque_ = t; }
+  void set_breakTorque(float t);
   Vector2 reactionForce() const;
   float reactionTorque() const;
 

@@ -359,6 +359,7 @@ void PhysicsWorld::Reset() {
   orderDirty_ = true;
   stepping_ = false;
   dispatching_ = false;
+  anyBreakable_ = false;
 }
 
 void PhysicsWorld::OnPhase(Phase phase) {
@@ -526,6 +527,7 @@ void PhysicsWorld::SyncBody(Rigidbody2D* rb) {
   rb->lastAngle_ = a;
   rb->syncAngle_ = a;
   rb->syncRot_ = t->rotation();
+  rb->syncTurn_ = 2.0f * std::atan2(rb->syncRot_.z, rb->syncRot_.w);
   rb->syncZ_ = m.m[2][3];
   rb->heldX_ = p.x;
   rb->heldY_ = p.y;
@@ -853,9 +855,16 @@ void PhysicsWorld::WriteBack() {
     bool moved = p.x != rb->lastX_ || p.y != rb->lastY_ || a != rb->lastAngle_;
     // An ancestor written just before moves this transform too; put it back where the body is.
     if (!moved && t->version() == rb->seenVersion_) continue;
-    Quaternion q = a == rb->syncAngle_
-                       ? rb->syncRot_
-                       : Quaternion::AngleAxis((a - rb->syncAngle_) * Mathf::Rad2Deg, Vector3::forward()) * rb->syncRot_;
+    Quaternion q = rb->syncRot_;
+    if (a != rb->syncAngle_) {
+      if (rb->syncRot_.x == 0.0f && rb->syncRot_.y == 0.0f) {
+        // A turn about the view axis only (the usual case): build it straight from the angle.
+        float half = 0.5f * (rb->syncTurn_ + (a - rb->syncAngle_));
+        q = Quaternion(0.0f, 0.0f, std::sin(half), std::cos(half));
+      } else {
+        q = Quaternion::AngleAxis((a - rb->syncAngle_) * Mathf::Rad2Deg, Vector3::forward()) * rb->syncRot_;
+      }
+    }
     Vector3 wp(p.x, p.y, rb->syncZ_);
     if (Transform* parent = t->parent()) {
       if (parent != cachedParent || parent->version() != cachedVersion) {
@@ -873,12 +882,13 @@ void PhysicsWorld::WriteBack() {
     rb->lastY_ = p.y;
     rb->lastAngle_ = a;
     for (Collider2D* c : rb->colliders_)
-      if (c->transform() == t) c->seenVersion_ = rb->seenVersion_;
+      if (c->tf_ == t) c->seenVersion_ = rb->seenVersion_;
   }
 }
 
 void PhysicsWorld::CheckBreaks(float dt) {
   float inv = 1.0f / dt;
+  if (!anyBreakable_) return;
   auto& scratch = impl_->jointScratch;
   scratch.clear();
   for (Joint2D* j : joints_) {

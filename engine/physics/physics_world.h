@@ -80,6 +80,7 @@ class PhysicsWorld final : public EngineModule {
   void DestroyJoint(Joint2D* j);
   void BodyStateChanged() { ++bodyEpoch_; }
   void JointChanged() { jointsDirty_ = true; }
+  void NoteBreakable() { anyBreakable_ = true; }
   void AttachmentChanged() { ++attachEpoch_; }
   void SyncBody(Rigidbody2D* rb);
   bool IsTouching(const Collider2D* a, const Collider2D* b) const;
@@ -132,6 +133,7 @@ class PhysicsWorld final : public EngineModule {
   bool orderDirty_ = true;
   bool stepping_ = false;
   bool dispatching_ = false;
+  bool anyBreakable_ = false;  // some joint ever had a finite break force or torque
 };
 
 // Static front of the physics world. Layer masks name the layers a query may hit (bit n = layer n);

@@ -130,6 +130,7 @@ class Rigidbody2D final : public Component {
   float lastX_ = 0, lastY_ = 0, lastAngle_ = 0;  // pose last matched to the transform
   float syncAngle_ = 0;                           // body angle when syncRot_ was taken
   Quaternion syncRot_;                            // world rotation at the last teleport
+  float syncTurn_ = 0;                            // its angle about the view axis (z-only case)
   float syncZ_ = 0;
   float heldX_ = 0, heldY_ = 0;
   bool movePending_ = false, rotPending_ = false;
