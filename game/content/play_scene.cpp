@@ -2,6 +2,7 @@
 #include "game/content/play_scene.h"
 
 #include "game/content/character_templates.h"
+#include "game/content/gun_templates.h"
 #include "game/content/projectile_templates.h"
 
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include "game/content/arena.h"
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
+#include "game/content/screens.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/block_manager.h"
@@ -68,6 +70,7 @@ void ApplyLayerMatrix() {
 void RegisterPlayContent() {
   RegisterEffectTemplates();
   RegisterProjectileTemplates();
+  RegisterGunTemplates();
   RegisterCharacterTemplates();
   RegisterTestObjects();
 }
@@ -126,7 +129,7 @@ void BuildPlayScene() {
   RegisterPlayContent();
 
   Object* gmObj = Object::Create("GameManager");
-  auto* gm = gmObj->AddComponent<GameManager>();
+  gmObj->AddComponent<GameManager>();
   gmObj->AddComponent<SandboxKeys>();
 
   Object::Create("PoolManager")->AddComponent<PoolManager>();
@@ -143,9 +146,9 @@ void BuildPlayScene() {
   auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
   spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});
 
-  // No start screen yet: the sandbox is playing from the first frame.
-  gm->Mode = GameMode::Default;
-  gm->State = Gameplay::Ingame;
+  // The interface last: the HUD reads the catalogue and the managers above. Play starts from the
+  // main screen.
+  BuildScreens();
 }
 
 void SandboxKeys::Update() {

@@ -282,8 +282,11 @@ TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfThePlayScene) {
 }
 
 TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
-  // Key 1 picks the test crate; a touch in the sky over the arena then drops one there.
+  // A tap on the main screen's Play enters the sandbox; key 1 picks the test crate; a touch in the
+  // sky over the arena then drops one there.
   Write("run.script",
+        "3 down 0 160 80\n"
+        "4 up 0\n"
         "10 key 1\n"
         "40 down 0 160 120\n"
         "41 up 0\n"

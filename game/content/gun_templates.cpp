@@ -1,0 +1,293 @@
+// Plain gun templates: pictures, colliders, children and firing data.
+#include "game/content/gun_templates.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/paint.h"
+#include "game/content/procedural_art.h"
+#include "game/content/projectile_templates.h"
+#include "game/framework/object_template.h"
+#include "game/framework/pool_manager.h"
+#include "game/items/fire_animation.h"
+#include "game/items/gun_weapon.h"
+#include "game/sandbox/spawn_system.h"
+
+namespace content {
+
+namespace {
+
+using eng::Color;
+using eng::RectInt;
+using eng::Texture;
+using eng::Vector2;
+using eng::Vector3;
+using art::Hex;
+using TexPtr = std::shared_ptr<Texture>;
+namespace Paint = eng::Paint;
+
+// One picture: its size, the bore row (muzzle height) and the grip pixel, in pixels from the
+// bottom-left, and the painter.
+struct Look {
+  int w, h;
+  int boreY;
+  int gripX, gripY;
+  std::function<void(Texture&)> paint;
+};
+
+// Pixels between the picture's tip and the muzzle point.
+constexpr float kMuzzleClearance = 5.0f;
+
+const Color kGunBlack = Hex(0x2E3236);
+const Color kGunGrey = Hex(0x4A5158);
+const Color kGunShine = Hex(0x6F7880);
+
+void R(Texture& t, int x, int y, int w, int h, Color c) { Paint::FillRect(t, {x, y, w, h}, c); }
+
+Look LookOf(PoolName id) {
+  using namespace art::palette;
+  switch (id) {
+    case PoolName::Pistol:
+      return {12, 8, 6, 3, 2, [](Texture& t) {
+                R(t, 1, 4, 11, 3, kGunBlack);   // slide
+                R(t, 1, 6, 10, 1, kGunShine);   // slide top
+                R(t, 2, 0, 3, 5, kGunGrey);     // grip
+                R(t, 5, 2, 3, 1, kGunBlack);    // trigger guard
+                R(t, 7, 2, 1, 2, kGunBlack);
+              }};
+    case PoolName::AK47:
+      return {26, 9, 6, 9, 2, [](Texture& t) {
+                R(t, 0, 3, 6, 3, kWood);         // stock
+                R(t, 0, 2, 2, 4, kWoodDark);     // butt
+                R(t, 6, 4, 10, 3, kGunGrey);     // receiver
+                R(t, 6, 6, 10, 1, kSteel);
+                R(t, 16, 4, 4, 2, kWood);        // handguard
+                R(t, 16, 6, 10, 1, kGunBlack);   // barrel
+                R(t, 16, 7, 5, 1, kGunGrey);     // gas tube
+                R(t, 24, 7, 1, 2, kGunBlack);    // front sight
+                R(t, 11, 2, 3, 2, kWoodDark);    // curved magazine
+                R(t, 12, 0, 3, 2, kWoodDark);
+                R(t, 8, 1, 2, 3, kWood);         // pistol grip
+              }};
+    case PoolName::AR15:
+      return {24, 9, 5, 8, 2, [](Texture& t) {
+                R(t, 0, 3, 5, 3, kGunBlack);     // stock
+                R(t, 5, 3, 9, 4, kGunGrey);      // receiver
+                R(t, 6, 7, 7, 1, kGunBlack);     // rail
+                R(t, 8, 8, 3, 1, kGunBlack);     // rail sight
+                R(t, 14, 4, 6, 2, kGunBlack);    // handguard
+                R(t, 20, 5, 4, 1, kGunBlack);    // barrel
+                R(t, 11, 0, 2, 3, kGunBlack);    // straight magazine
+                R(t, 7, 1, 2, 2, kGunGrey);      // grip
+              }};
+    case PoolName::Sniper:
+      return {32, 9, 4, 9, 1, [](Texture& t) {
+                R(t, 0, 2, 7, 3, Hex(0x556B3A));  // stock
+                R(t, 0, 1, 2, 4, Hex(0x3E4F2A));
+                R(t, 7, 3, 10, 2, kGunGrey);      // action
+                R(t, 17, 4, 15, 1, kGunBlack);    // long barrel
+                R(t, 29, 3, 3, 3, kGunBlack);     // muzzle brake
+                R(t, 9, 6, 9, 2, kGunBlack);      // scope
+                R(t, 9, 7, 9, 1, kGunShine);
+                R(t, 11, 5, 1, 1, kGunGrey);      // scope mounts
+                R(t, 15, 5, 1, 1, kGunGrey);
+                R(t, 8, 1, 2, 2, kGunGrey);       // grip
+              }};
+    case PoolName::MiniGun:
+      return {24, 10, 5, 5, 1, [](Texture& t) {
+                R(t, 1, 2, 9, 6, kGunGrey);       // motor housing
+                R(t, 1, 7, 9, 1, kSteel);
+                R(t, 3, 8, 5, 2, kGunBlack);      // carry handle
+                R(t, 10, 3, 2, 5, kGunBlack);     // barrel clamp
+                R(t, 12, 3, 12, 1, kSteel);       // rotary barrels
+                R(t, 12, 5, 12, 1, kSteelDark);
+                R(t, 12, 7, 12, 1, kSteel);
+                R(t, 20, 3, 1, 5, kGunBlack);     // front clamp
+                R(t, 4, 0, 2, 2, kGunBlack);      // grip
+              }};
+    case PoolName::PKMGun:
+      return {28, 10, 6, 8, 2, [](Texture& t) {
+                R(t, 0, 3, 6, 3, kWoodDark);      // skeleton stock
+                R(t, 1, 4, 4, 1, Color::clear());
+                R(t, 6, 4, 11, 3, kGunGrey);      // receiver
+                R(t, 17, 6, 11, 1, kGunBlack);    // barrel
+                R(t, 17, 5, 4, 1, kGunBlack);     // gas block
+                R(t, 26, 6, 1, 3, kGunBlack);     // front sight
+                R(t, 10, 0, 5, 4, Hex(0x5B6B3A));  // belt box
+                R(t, 15, 3, 3, 1, Hex(0xD9A441));    // belt
+                R(t, 22, 2, 1, 4, kGunBlack);     // bipod
+                R(t, 24, 2, 1, 4, kGunBlack);
+                R(t, 7, 1, 2, 3, kWood);          // grip
+              }};
+    case PoolName::PlasmaGun:
+      return {22, 9, 5, 7, 1, [](Texture& t) {
+                R(t, 0, 3, 5, 3, Hex(0x3C3F58));  // stock
+                R(t, 5, 2, 10, 5, Hex(0x50557A));  // body
+                R(t, 6, 4, 2, 2, Hex(0x3AE0FF));  // cyan cells
+                R(t, 9, 4, 2, 2, Hex(0x3AE0FF));
+                R(t, 12, 4, 2, 2, Hex(0x3AE0FF));
+                R(t, 15, 4, 5, 2, Hex(0x3C3F58));  // emitter
+                R(t, 20, 3, 2, 4, Hex(0x9AF6FF));  // glowing tip
+                R(t, 6, 0, 2, 2, Hex(0x3C3F58));   // grip
+              }};
+    case PoolName::SineBlaster:
+      return {18, 10, 5, 5, 1, [](Texture& t) {
+                R(t, 1, 3, 7, 5, Hex(0x5A2A7A));   // body
+                R(t, 1, 7, 7, 1, Hex(0x8A4AB0));
+                for (int x = 8; x < 16; x += 2) R(t, x, 2 + (x / 2) % 2, 1, 6, Hex(0xE040E0));  // wave coils
+                R(t, 8, 5, 9, 1, Hex(0x7A3A9A));   // core rod
+                R(t, 16, 4, 2, 3, Hex(0xFFC8FF));  // orb tip
+                R(t, 3, 0, 2, 3, Hex(0x3A1A50));   // grip
+              }};
+    default: return {8, 4, 2, 2, 1, [](Texture& t) { R(t, 0, 1, 8, 2, kGunBlack); }};
+  }
+}
+
+
+TexPtr PaintGun(const Look& look) {
+  TexPtr t = art::NewTexture(look.w, look.h);
+  look.paint(*t);
+  Paint::Outline(*t);
+  return t;
+}
+
+// The opaque pixels' bounds, so the collider hugs the picture rather than its empty corners.
+RectInt OpaqueBounds(const Texture& t) {
+  int x0 = t.width(), y0 = t.height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < t.height(); ++y)
+    for (int x = 0; x < t.width(); ++x)
+      if (t.GetPixel(x, y).a > 0.0f) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return {0, 0, t.width(), t.height()};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Pixel coordinates to local units about the picture's centre.
+float UnitX(const Look& l, float px) { return (px - l.w * 0.5f) / art::kPixelsPerUnit; }
+float UnitY(const Look& l, float py) { return (py - l.h * 0.5f) / art::kPixelsPerUnit; }
+
+void BuildGun(eng::Object* root, const GunRow& row, const Look& look, const TexPtr& tex, RectInt body) {
+  root->set_tag("Weapon");
+  root->set_layer(0);
+  auto* rb = root->AddComponent<eng::Rigidbody2D>();
+  rb->set_angularDrag(0.5f);
+
+  // Right- and left-facing boxes, mirror images about the picture's centre line.
+  Vector2 size{body.width / art::kPixelsPerUnit, body.height / art::kPixelsPerUnit};
+  Vector2 offset{UnitX(look, body.x + body.width * 0.5f), UnitY(look, body.y + body.height * 0.5f)};
+  auto* right = root->AddComponent<eng::BoxCollider2D>();
+  right->set_size(size);
+  right->set_offset(offset);
+  right->set_friction(0.6f);
+  auto* left = root->AddComponent<eng::BoxCollider2D>();
+  left->set_size(size);
+  left->set_offset({offset.x, -offset.y});
+  left->set_friction(0.6f);
+  left->set_enabled(false);
+
+  eng::Object* sprite = art::SpriteObject("sprite", root, tex, Vector3::zero(), art::kOrderObjects);
+
+  float boreY = UnitY(look, look.boreY + 0.5f);
+  float gripY = UnitY(look, look.gripY + 0.5f);
+  eng::Object* muzzle = eng::Object::Create("muzzle", root);
+  // Clear of the gun's own boxes by the longest projectile's half length and a pixel, so a shot
+  // never starts inside its shooter.
+  muzzle->transform()->SetLocalPosition({UnitX(look, look.w + kMuzzleClearance), boreY, 0.0f});
+  eng::Object* flash = eng::Object::Create("flash", muzzle);
+  // The flash blooms at the barrel's tip, not at the clear point ahead of it.
+  flash->transform()->SetLocalPosition({-(kMuzzleClearance - 2.0f) / art::kPixelsPerUnit, 0.0f, 0.0f});
+  auto* anim = flash->AddComponent<FireAnimation>();
+  anim->effect = PoolName::MuzzleFlashSpikyRed;
+  eng::Object* aim = eng::Object::Create("point", root);
+  aim->transform()->SetLocalPosition({UnitX(look, look.gripX + 0.5f), gripY, 0.0f});
+
+  // The query box that marks a drop place taken.
+  eng::Object* ray = eng::Object::Create("raycast", root);
+  ray->set_tag("Weapon");
+  ray->set_layer(ObjectCore::kDropLayer);
+  auto* box = ray->AddComponent<eng::BoxCollider2D>();
+  box->set_size({look.w / art::kPixelsPerUnit, look.h / art::kPixelsPerUnit});
+  box->set_isTrigger(true);
+
+  auto* gun = root->AddComponent<GunWeapon>();
+  gun->WeaponType = WeaponType::Gun;
+  gun->particleType = row.bullet == "PlasmaBolt" ? ParticleType::Lighting : ParticleType::None;
+  gun->rb = rb;
+  gun->WeaponDamage = row.damage;
+  gun->shot = row.sound;
+  gun->bulletPerSecond = row.bulletPerSecond;
+  gun->bulletSpeed = row.bulletSpeed;
+  gun->bulletPrefab = ObjectTemplate::Find(row.bullet);
+  gun->fireAnimation = anim;
+  gun->spriteObject = sprite;
+  gun->spawnButtlet = muzzle;
+  gun->point = aim;
+  gun->cols = {right, left};
+  gun->bulletSpawns = {boreY, -boreY};
+  gun->points = {gripY, -gripY};
+  gun->PositionPoint = WeaponCore::PointPosition::Hand;
+  gun->IsRandomSpawnedBulletPosition = row.randomMuzzle;
+}
+
+bool HasRow(PoolName id) {
+  const auto& rows = PoolTable::OtherRows();
+  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
+}
+
+// What a character may pick up among the "Weapon"-tagged objects: guns only. Other tags go to the
+// filter that was installed before (the melee family's), or pass.
+struct GunPickupFilter {
+  std::function<bool(const ObjectCore&)> previous;
+  bool operator()(const ObjectCore& c) const {
+    if (c.IsTag("Weapon")) return dynamic_cast<const WeaponCore*>(&c) != nullptr;
+    return !previous || previous(c);
+  }
+};
+
+}  // namespace
+
+void InstallGunPickupFilter() {
+  if (SpawnSystem::WeaponFilter.target<GunPickupFilter>()) return;
+  SpawnSystem::WeaponFilter = GunPickupFilter{SpawnSystem::WeaponFilter};
+}
+
+const std::vector<GunRow>& GunRows() {
+  static const std::vector<GunRow> rows = {
+      {PoolName::Pistol, 15.0f, 2.0f, 40.0f, kSoundPistol, "Bullet", false},
+      {PoolName::AK47, 12.0f, 8.0f, 45.0f, kSoundAK47, "Bullet", true},
+      {PoolName::AR15, 12.0f, 7.0f, 45.0f, kSoundAK47, "Bullet", true},
+      {PoolName::Sniper, 60.0f, 0.7f, 80.0f, kSoundSniper, "Bullet", false},
+      {PoolName::MiniGun, 6.0f, 15.0f, 50.0f, kSoundAK47, "Bullet", true},
+      {PoolName::PKMGun, 14.0f, 10.0f, 50.0f, kSoundAK47, "Bullet", true},
+      {PoolName::PlasmaGun, 20.0f, 4.0f, 30.0f, kSoundScifi, "PlasmaBolt", false},
+      {PoolName::SineBlaster, 18.0f, 3.0f, 25.0f, kSoundScifi, "SineOrb", false},
+  };
+  return rows;
+}
+
+void RegisterGunTemplates() {
+  InstallGunPickupFilter();
+  for (const GunRow& row : GunRows())
+    if (!ObjectTemplate::Find(row.bullet)) {
+      RegisterProjectileTemplates();
+      break;
+    }
+  for (const GunRow& row : GunRows()) {
+    if (HasRow(row.id)) continue;
+    Look look = LookOf(row.id);
+    TexPtr tex = PaintGun(look);
+    RectInt body = OpaqueBounds(*tex);
+    PoolTable::AddOther(
+        row.id, [row, look, tex, body](eng::Object* root) { BuildGun(root, row, look, tex, body); }, kGunPoolMax);
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,29 @@
+// GunWeapon: the plain bullet gun (rifles, pistols, machine guns, the plasma and sine blasters). Its
+// shot is the standard one: a projectile from the template pool leaves the muzzle along the gun's
+// right axis, the muzzle flashes and the shot sounds. Optionally the muzzle height jitters per shot.
+#pragma once
+
+#include <string>
+
+#include "game/items/weapon_core.h"
+
+class GunWeapon : public WeaponCore {
+ public:
+  // Half the range of the random muzzle height.
+  static constexpr float kMuzzleJitter = 0.2f;
+
+  std::string TypeName() const override { return "GunWeapon"; }
+
+  bool IsRandomSpawnedBulletPosition = false;
+
+  void Shot() override;
+  // Shots fired so far (tests and the effects read it).
+  int shotCount() const { return shotCount_; }
+
+ protected:
+  // The flash and the sound of one shot.
+  void ResetParticles();
+
+ private:
+  int shotCount_ = 0;
+};

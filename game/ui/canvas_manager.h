@@ -1,0 +1,160 @@
+// CanvasManager: the play scene's switchboard of the interface. It owns which screen is shown (one
+// canvas object per screen, switched by name with a short fade of its canvas group), which popup is
+// asked for (at most one), and the rate prompt's play-time timer; it starts the two game modes from
+// the main screen and hands the titan-control screen's joysticks and selected skill to the
+// characters. Screens and popups are scene objects it only refers to.
+//
+// Companions: MainUICanvas (the main screen's Rate and Setting buttons), CharacterControlUICanvas
+// (the titan-control screen: two joysticks and the skill buttons) and AutoRate (a stand-alone copy of
+// the rate timer that the scene may put beside CanvasManager).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/core/tween.h"
+#include "engine/math/math.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/joystick.h"
+#include "game/framework/mono_singleton.h"
+#include "game/framework/pool_name.h"
+#include "game/sandbox/enum_variable.h"
+#include "game/ui/popup_canvas.h"
+#include "game/ui/sandbox_hud.h"
+
+
+
+// Seams to screens built by later parts of the interface (KillThem HUD, coin shop, toast, titan
+// skill buttons); an empty one does nothing.
+struct CanvasManagerLinks {
+  // KillUICanvas.ShowMenu and KillUICanvas.SelectTab(id).
+  static inline std::function<void()> KillShowMenu;
+  static inline std::function<void(const std::string&)> KillSelectTab;
+  // TutorialCanvas.ShowIngameTutorial.
+  static inline std::function<void()> ShowIngameTutorial;
+  // QCoinUICanvas.Shop(id) (the main screen's shop button).
+  static inline std::function<void(const std::string&)> Shop;
+  // QCoinUICanvas.ShopSelectTab(id) (the shop's own tabs).
+  static inline std::function<void(const std::string&)> ShopSelectTab;
+  // The titan skill button: bind it to skill index i of this titan (TitanSkillUI.Initialized), and
+  // put it back to its empty look (TitanSkillUI.ResetSkill).
+  static inline std::function<void(eng::Object* button, PoolName titan, int skillIndex)> InitializeSkill;
+  static inline std::function<void(eng::Object* button)> ResetSkill;
+  static void ResetForTests();
+};
+
+// One titan's row of the skill catalogue: how many skills it has (the buttons show that many).
+struct TitanSkillRow {
+  PoolName titanID = PoolName::None;
+  int skillCount = 0;
+};
+
+class MainUICanvas : public eng::Component {
+ public:
+  std::string TypeName() const override { return "MainUICanvas"; }
+  eng::Ref<eng::Object> GameUI_Rate;  // the rate button
+  void Rate();
+  void Setting();
+};
+
+class CharacterControlUICanvas : public eng::Component {
+ public:
+  std::string TypeName() const override { return "CharacterControlUICanvas"; }
+
+  std::vector<TitanSkillRow> skillDescription;  // the titan skill catalogue, in catalogue order
+  eng::Ref<eng::Joystick> movementJoystick;
+  eng::Ref<eng::Joystick> attackJoystick;
+  std::vector<eng::Ref<eng::Object>> skillItems;  // skill buttons in index order; from 3 up only reset
+  CharacterSkills skillSelected = CharacterSkills::None;
+  eng::Vector2 movementJoystickValue;
+  eng::Vector2 attackJoystickValue;
+
+  // The joysticks' move handlers.
+  void GetJoyStickMovement(eng::Vector2 position) { movementJoystickValue = position; }
+  void GetJoystickAttack(eng::Vector2 position) { attackJoystickValue = position; }
+  // Sets the skill buttons up for this titan.
+  void ResetAllSkill(PoolName id);
+  // Forgets both stick vectors (before a character is taken under control).
+  void ClearJoysticks();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  int moveListener_ = 0;
+  int attackListener_ = 0;
+};
+
+class CanvasManager : public MonoSingleton<CanvasManager> {
+ public:
+  std::string TypeName() const override { return "CanvasManager"; }
+
+  static constexpr float kFadeTime = 0.3f;
+  static constexpr float kRateFirst = 490.0f;
+  static constexpr float kRateMin = 490.0f;
+  static constexpr float kRateMax = 600.0f;
+  static constexpr const char* kRateKey = "Rate";
+
+  std::vector<eng::Ref<PopupCanvas>> popupCanvas;
+  Popup popup = Popup::None;
+  std::vector<eng::Ref<eng::Object>> Canvas;  // screens, each named screen name + "UICanvas"
+  eng::Ref<GameUICanvas> gameUICanvas;
+  eng::Ref<MainUICanvas> mainUICanvas;
+  eng::Ref<CharacterControlUICanvas> ControlUICanvas;
+  eng::Ref<eng::Object> KillUICanvas;
+  eng::Ref<eng::Object> QCoinUICanvas;
+  bool IsRate = false;
+  float TimeAfterShowRate = kRateFirst;
+  float TimerRate = 0.0f;
+
+  void SelectCanvas(const std::string& canvasName);
+  void ShowPopup(Popup p);
+  void ShowPopup(Popup p, std::function<void()> afterPopup);
+  void ShowPopup(Popup p, const std::string& description, std::function<void()> onActionFirst,
+                 std::function<void()> onActionSecond, const std::vector<int>& value);
+  void HidePopup(Popup p);
+  void HideAllPopup();
+  // First-run prompts: nothing opens them and the callback is never run.
+  void ShowLanguage(std::function<void()> afterPopup);
+  void ShowBorn(std::function<void()> afterPopup);
+
+  void StartGame();
+  void StartKillThem();
+  void Reset();
+
+  eng::Vector2 GetJoyStickMovement() const;
+  eng::Vector2 GetJoystickAttack() const;
+  CharacterSkills GetSkill() const;
+  void SetSkill(CharacterSkills skill);
+
+  // The registered instance, never made on demand (nullptr without a play scene).
+  static CanvasManager* Current() { return m_Instance.Get(); }
+
+  // The screen object of this full name ("GameUICanvas"), or nullptr.
+  eng::Object* FindCanvas(const std::string& fullName) const;
+
+  void Start() override;
+  void Update() override;
+
+ protected:
+  void SingletonAwake() override;
+  void SingletonDestroy() override;
+
+ private:
+  // One running fade per screen, indexed like Canvas.
+  std::vector<eng::Tween> fades_;
+};
+
+class AutoRate : public eng::Component {
+ public:
+  std::string TypeName() const override { return "AutoRate"; }
+  eng::Ref<CanvasManager> canvasManager;
+  bool IsRate = false;  // read when the scene starts; a rating made later is seen through the manager
+  float TimeAfterShow = CanvasManager::kRateFirst;
+  float Timer = 0.0f;
+  void Start() override;
+  void Update() override;
+};
