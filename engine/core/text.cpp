@@ -245,7 +245,7 @@ namespace text_detail {
 
 namespace {
 
-// Text of one argument under a spec; nullopt when the spec does not apply to the argument.
+// Text of one argument under a format code; nullopt when the code does not apply to the argument.
 std::optional<std::string> FormatOne(const FormatArg& a, std::string_view spec) {
   using K = FormatArg::Kind;
   const bool numeric = a.kind == K::Int || a.kind == K::UInt || a.kind == K::Float || a.kind == K::Double;

@@ -8,7 +8,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/fx_geometry.h"
-#include "engine/render/fx_piece.h"
+#include "engine/render/fx_cutout.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace eng {

@@ -9,7 +9,7 @@
 #include "engine/physics/polygon_decompose.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/fx_geometry.h"
-#include "engine/render/fx_piece.h"
+#include "engine/render/fx_cutout.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace eng {

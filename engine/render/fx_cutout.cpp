@@ -1,4 +1,4 @@
-#include "engine/render/fx_piece.h"
+#include "engine/render/fx_cutout.h"
 
 #include <cmath>
 
