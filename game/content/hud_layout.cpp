@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/ui_builder.h"
 #include "game/content/item_catalogue.h"
+#include "game/content/ui_style.h"
 #include "game/framework/object_template.h"
 #include "game/sandbox/game_manager.h"
 #include "game/ui/item_ui.h"
@@ -26,32 +27,12 @@ using eng::UiRect;
 using eng::Vector2;
 namespace UB = eng::UiBuilder;
 
+using namespace ui_style;
+
 namespace {
 
-const Color kPanel = Color::FromHex(0x1E2233, 0.92f);
-const Color kPanelEdge = Color::FromHex(0x3A4466);
-const Color kButton = Color::FromHex(0x2E3650);
-const Color kAccent = Color::FromHex(0xFFD23F);
 const Color kOn = Color::FromHex(0x3FD05A);
-const Color kText = Color::FromHex(0xF4F4F8);
 
-// A white rounded rectangle (tinted by the image colour), painted at the size it is shown so its
-// corners keep their shape. Cached per size.
-std::shared_ptr<eng::Sprite> Rounded(int w, int h, int radius, bool ringOnly = false, int ring = 5) {
-  static std::map<std::tuple<int, int, int, bool, int>, std::shared_ptr<eng::Sprite>> cache;
-  auto key = std::make_tuple(w, h, radius, ringOnly, ring);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  auto tex = eng::Texture::Create(w, h, eng::FilterMode::Bilinear);
-  tex->Fill(Color(1, 1, 1, 0));
-  eng::Paint::FillRoundedRect(*tex, eng::RectInt{0, 0, w, h}, radius, Color::white());
-  if (ringOnly)
-    eng::Paint::FillRoundedRect(*tex, eng::RectInt{ring, ring, w - 2 * ring, h - 2 * ring}, std::max(1, radius - ring),
-                                Color(1, 1, 1, 0));
-  tex->Apply();
-  auto s = eng::Sprite::Create(tex, eng::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
-  cache[key] = s;
-  return s;
-}
 
 // Centred at y below the parent's top edge (or above its bottom edge).
 UiRect Top(Vector2 size, float y) { return {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, y}, size}; }

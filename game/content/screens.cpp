@@ -1,6 +1,7 @@
 // The play scene's five screens at the 1920x1080 reference and the CanvasManager that switches
 // them. Colours follow the sandbox HUD: deep navy panels, a warm yellow accent, white bold labels.
 #include "game/content/screens.h"
+#include "game/content/ui_style.h"
 
 #include <map>
 #include <memory>
@@ -26,31 +27,14 @@ using eng::UiRect;
 using eng::Vector2;
 namespace UB = eng::UiBuilder;
 
+using namespace ui_style;
+
 namespace {
 
-const Color kPanel = Color::FromHex(0x1E2233, 0.92f);
-const Color kPanelEdge = Color::FromHex(0x3A4466);
-const Color kButton = Color::FromHex(0x2E3650);
-const Color kAccent = Color::FromHex(0xFFD23F);
 const Color kGreen = Color::FromHex(0x2FA84F);
 const Color kRed = Color::FromHex(0xD64545);
-const Color kText = Color::FromHex(0xF4F4F8);
 const Color kDimText = Color::FromHex(0x9AA3BF);
 
-// A white rounded rectangle tinted by the image colour, painted at its shown size so the corners
-// keep their shape. Cached per size.
-std::shared_ptr<eng::Sprite> Rounded(int w, int h, int radius) {
-  static std::map<std::tuple<int, int, int>, std::shared_ptr<eng::Sprite>> cache;
-  auto key = std::make_tuple(w, h, radius);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  auto tex = eng::Texture::Create(w, h, eng::FilterMode::Bilinear);
-  tex->Fill(Color(1, 1, 1, 0));
-  eng::Paint::FillRoundedRect(*tex, eng::RectInt{0, 0, w, h}, radius, Color::white());
-  tex->Apply();
-  auto s = eng::Sprite::Create(tex, eng::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)});
-  cache[key] = s;
-  return s;
-}
 
 eng::Image* RoundPanel(Object* parent, const std::string& name, const UiRect& r, Color c, int radius = 24) {
   eng::Image* img =
