@@ -195,8 +195,7 @@ class RasterReplay {
     }
   }
   void Draw() {
-    eng::detail::SoftRaster::Clear(frame_.data(), kW, kH, kW * 4, 0xff000000u);
-    eng::detail::SoftRaster::Draw(list_, frame_.data(), kW, kH, kW * 4, [this](const eng::Texture* t) {
+    eng::detail::SoftRaster::Render(list_, frame_.data(), kW, kH, kW * 4, 0xff000000u, [this](const eng::Texture* t) {
       auto it = textures_.find(t);
       return it == textures_.end() ? nullptr : &it->second;
     });
