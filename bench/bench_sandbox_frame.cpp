@@ -180,18 +180,7 @@ class RasterReplay {
   explicit RasterReplay(const eng::DrawList& list) : list_(list), frame_(static_cast<size_t>(kW) * kH * 4) {
     for (const eng::DrawCommand& c : list.commands()) {
       if (!c.texture || textures_.count(c.texture)) continue;
-      const eng::Texture& t = *c.texture;
-      eng::detail::SoftTexture& st = textures_[c.texture];
-      st.w = t.width();
-      st.h = t.height();
-      st.bilinear = t.filterMode() == eng::FilterMode::Bilinear;
-      st.px.resize(static_cast<size_t>(st.w) * st.h);
-      for (int y = 0; y < st.h; ++y)
-        for (int x = 0; x < st.w; ++x) {
-          const eng::Color c = t.GetPixel(x, y);
-          st.px[static_cast<size_t>(y) * st.w + x] =
-              uint32_t(Byte(c.r)) | uint32_t(Byte(c.g)) << 8 | uint32_t(Byte(c.b)) << 16 | uint32_t(Byte(c.a)) << 24;
-        }
+      textures_[c.texture].CopyFrom(*c.texture);
     }
   }
   void Draw() {

@@ -101,16 +101,12 @@ const detail::SoftTexture* UploadSoft(Texture* t) {
   auto* st = static_cast<detail::SoftTexture*>(t->backendHandle);
   if (!st) {
     st = new detail::SoftTexture();
-    st->w = t->width();
-    st->h = t->height();
-    st->px.resize(static_cast<size_t>(st->w) * st->h);
     t->backendHandle = st;
     t->uploadedRevision = 0;
     b.textures.insert(t);
   }
   if (t->uploadedRevision == t->revision()) return st;
-  ConvertPixels(*t, [&](int y) { return reinterpret_cast<uint8_t*>(&st->px[static_cast<size_t>(y) * st->w]); });
-  st->bilinear = t->filterMode() == FilterMode::Bilinear;
+  st->CopyFrom(*t);
   t->uploadedRevision = t->revision();
   t->ClearDirty();
   ++b.uploads;

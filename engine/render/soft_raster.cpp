@@ -294,6 +294,18 @@ void DrawAxisQuad(const AxisQuad& q, const SoftTexture* tex, BlendMode blend, ui
 
 }  // namespace
 
+void SoftTexture::CopyFrom(const Texture& t) {
+  w = t.width();
+  h = t.height();
+  bilinear = t.filterMode() == FilterMode::Bilinear;
+  px.resize(static_cast<size_t>(w) * h);
+  const std::vector<Color>& src = t.pixels();
+  for (size_t i = 0; i < px.size(); ++i) {
+    const Color& c = src[i];
+    px[i] = uint32_t(Byte(c.r)) | uint32_t(Byte(c.g)) << 8 | uint32_t(Byte(c.b)) << 16 | uint32_t(Byte(c.a)) << 24;
+  }
+}
+
 void SoftRaster::Clear(uint8_t* frame, int w, int h, int pitch, uint32_t rgba) {
   for (int y = 0; y < h; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(frame + static_cast<size_t>(y) * pitch);

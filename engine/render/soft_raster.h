@@ -16,6 +16,8 @@ struct SoftTexture {
   int w = 0, h = 0;
   bool bilinear = false;
   std::vector<uint32_t> px;  // R | G << 8 | B << 16 | A << 24
+  // This texture's pixels and filter, converted.
+  void CopyFrom(const Texture& t);
 };
 
 // Draws `list` into a w x h RGBA8 frame whose rows run top-down with `pitch` bytes per row.
