@@ -103,26 +103,32 @@ RectInt ToPixels(Rect r) {
 void DrawNode(Object* o, UiDrawContext& ctx) {
   if (!o->activeSelf()) return;
   float saved = ctx.alpha;
-  for (auto* g : o->GetComponents<CanvasGroup>())
-    if (g->enabled()) ctx.alpha *= g->alpha();
-  for (const auto& c : o->components())
+  // Straight over the component list: no per-node lists are made in a frame.
+  RectMask* mask = nullptr;
+  for (const auto& c : o->components()) {
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) ctx.alpha *= g->alpha();
     if (auto* s = dynamic_cast<Selectable*>(c.get())) s->RefreshTint();
+    if (!mask) mask = dynamic_cast<RectMask*>(c.get());
+  }
   if (ctx.alpha <= 0.0f) {  // a faded-out screen draws nothing below it
     ctx.alpha = saved;
     return;
   }
-  for (auto* g : o->GetComponents<Graphic>()) {
-    if (!g->enabled()) continue;
+  for (size_t i = 0; i < o->components().size(); ++i) {
+    auto* g = dynamic_cast<Graphic*>(o->components()[i].get());
+    if (!g || !g->enabled()) continue;
     try {
       g->Draw(ctx);
     } catch (const std::exception& ex) {
       Log::Exception(std::string("UI draw: ") + ex.what());
     }
   }
-  auto* mask = o->GetComponent<RectMask>();
-  bool clip = mask && mask->enabled() && o->GetComponent<RectTransform>();
-  if (clip) ctx.list->PushClip(ToPixels(o->GetComponent<RectTransform>()->WorldBounds()));
-  for (Transform* t : std::vector<Transform*>(o->transform()->children())) DrawNode(t->gameObject(), ctx);
+  auto* rt = o->GetComponent<RectTransform>();
+  bool clip = mask && mask->enabled() && rt;
+  if (clip) ctx.list->PushClip(ToPixels(rt->WorldBounds()));
+  // By index: the list is read again each step, so a change made while drawing cannot leave it.
+  Transform* tf = o->transform();
+  for (int i = 0; i < tf->childCount(); ++i) DrawNode(tf->GetChild(i)->gameObject(), ctx);
   if (clip) ctx.list->PopClip();
   ctx.alpha = saved;
 }
