@@ -82,7 +82,7 @@ void Blend(uint8_t* d, RGBAf s, BlendMode mode) {
   d[3] = Byte(s.a + d[3] / 255.0f * ia);
 }
 
-uint32_t Div255(uint32_t v) { return (v + 127) / 255; }
+[[gnu::always_inline]] inline uint32_t Div255(uint32_t v) { return (v + 127) / 255; }
 
 // One tint for a whole run, in bytes.
 struct Tint {
@@ -93,15 +93,21 @@ struct Tint {
   }
   uint32_t Packed() const { return r | g << 8 | b << 16 | a << 24; }
   // The texel under this tint; texels of alpha 0 stay 0.
-  uint32_t Apply(uint32_t t) const {
+  [[gnu::always_inline]] uint32_t Apply(uint32_t t) const {
     if (white || (t >> 24) == 0) return t;
     return Div255(r * (t & 0xff)) | Div255(g * ((t >> 8) & 0xff)) << 8 | Div255(b * ((t >> 16) & 0xff)) << 16 |
            Div255(a * (t >> 24)) << 24;
   }
 };
 
+// (x + 127) / 255 in each 16-bit lane, x up to 255 * 255.
+[[gnu::always_inline]] inline uint32_t Div255x2(uint32_t x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
 // Source `s` (RGBA8, straight alpha) onto one frame pixel, in integers.
-inline void Put(uint32_t* d, uint32_t s, bool additive) {
+[[gnu::always_inline]] inline void Put(uint32_t* d, uint32_t s, bool additive) {
   const uint32_t sa = s >> 24;
   if (sa == 0) return;
   const uint32_t dp = *d;
@@ -116,9 +122,11 @@ inline void Put(uint32_t* d, uint32_t s, bool additive) {
     *d = s;
     return;
   }
+  // Red with blue and green with alpha, two channels a multiply; alpha is sa + da * (1 - sa).
   const uint32_t ia = 255 - sa;
-  *d = Div255((s & 0xff) * sa + (dp & 0xff) * ia) | Div255(((s >> 8) & 0xff) * sa + ((dp >> 8) & 0xff) * ia) << 8 |
-       Div255(((s >> 16) & 0xff) * sa + ((dp >> 16) & 0xff) * ia) << 16 | Div255(sa * 255 + (dp >> 24) * ia) << 24;
+  const uint32_t rb = (s & 0x00ff00ffu) * sa + (dp & 0x00ff00ffu) * ia;
+  const uint32_t ga = (((s >> 8) & 0xffu) | 0x00ff0000u) * sa + ((dp >> 8) & 0x00ff00ffu) * ia;
+  *d = Div255x2(rb) | Div255x2(ga) << 8;
 }
 
 // Bilinear weights of one axis at a pixel: the two texels and the second one's weight out of 256.
@@ -128,14 +136,14 @@ struct Tap {
 };
 
 // Two channels at a time (red and blue, then green and alpha), rounded.
-inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
+[[gnu::always_inline]] inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
   const uint32_t iw = 256 - w;
   const uint32_t rb = (((a & 0x00ff00ffu) * iw + (b & 0x00ff00ffu) * w + 0x00800080u) >> 8) & 0x00ff00ffu;
   const uint32_t ga = ((((a >> 8) & 0x00ff00ffu) * iw + ((b >> 8) & 0x00ff00ffu) * w + 0x00800080u)) & 0xff00ff00u;
   return rb | ga;
 }
 
-inline uint32_t Lerp4(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx, uint32_t wy) {
+[[gnu::always_inline]] inline uint32_t Lerp4(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t wx, uint32_t wy) {
   if (a == b && c == d && a == c) return a;  // inside a flat area, as most of a panel is
   return Lerp2(Lerp2(a, b, wx), Lerp2(c, d, wx), wy);
 }
