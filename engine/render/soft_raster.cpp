@@ -293,9 +293,13 @@ void DrawAxisQuad(const AxisQuad& q, const SoftTexture* tex, BlendMode blend, ui
     const Tap r = tapOf(v, tex->h);
     const uint32_t* t0 = tex->px.data() + static_cast<size_t>(r.i0) * tex->w;
     const uint32_t* t1 = tex->px.data() + static_cast<size_t>(r.i1) * tex->w;
+    // Flat areas repeat one texel: its tinted value is worked out once.
+    uint32_t lastTexel = 0, lastSource = 0;
     for (int i = 0; i < n; ++i) {
       const Tap& c = cols[i];
-      Put(row + i, tint.Apply(Lerp4(t0[c.i0], t0[c.i1], t1[c.i0], t1[c.i1], c.w1, r.w1)), additive);
+      const uint32_t t = Lerp4(t0[c.i0], t0[c.i1], t1[c.i0], t1[c.i1], c.w1, r.w1);
+      if (t != lastTexel) lastTexel = t, lastSource = tint.Apply(t);
+      Put(row + i, lastSource, additive);
     }
   }
 }
