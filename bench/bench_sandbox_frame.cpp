@@ -11,6 +11,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <chrono>
 #include <climits>
 #include <map>
@@ -39,6 +42,23 @@
 #include "game/ui/canvas_manager.h"
 #include "game/ui/sandbox_hud.h"
 #include "tests/render/sandbox_frame_scene.h"
+
+// Heap allocations are counted while a frame runs (the whole-frame benchmark reports them).
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -269,10 +289,16 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     eng::Engine::Get().AddModule(&startClock);
     eng::Engine::Get().AddModule(&endClock);
     std::vector<double> total, draw;
+    total.reserve(1 << 16);
+    draw.reserve(1 << 16);
+    uint64_t frames = 0;
     for (auto _ : state) {
+      g_counting = true;
       auto t0 = Clock::now();
       scene.Step();
       auto t1 = Clock::now();
+      g_counting = false;
+      ++frames;
       total.push_back(Ms(t1 - t0));
       draw.push_back(Ms(drawEnd - drawStart));
     }
@@ -284,6 +310,7 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     state.counters["draw_share"] = t > 0 ? d / t : 0;
     state.counters["sim_share"] = t > 0 ? (t - d) / t : 0;
     state.counters["firing"] = scene.gun()->IsUsing ? 1 : 0;
+    state.counters["allocations_per_frame"] = frames ? static_cast<double>(g_allocations.load()) / frames : 0;
   }
   CloseGame();
 }

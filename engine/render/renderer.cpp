@@ -46,7 +46,8 @@ struct State {
   std::vector<Renderer2D*> active;  // unordered; Renderer2D::listIndex_ points in here
   std::vector<Entry> entries;       // last frame's order
   bool membershipChanged = false;
-  std::vector<OverlaySlot> overlays;
+  std::vector<std::shared_ptr<OverlaySlot>> overlays;
+  std::vector<std::shared_ptr<OverlaySlot>> overlayRun;  // the drawers of the frame being built
   int nextHandle = 1;
   DrawList frame;
 };
@@ -172,14 +173,15 @@ int Renderer::AddOverlayDrawer(int order, OverlayDrawer drawer) {
   }
   int h = s.nextHandle++;
   auto it = std::upper_bound(s.overlays.begin(), s.overlays.end(), order,
-                             [](int o, const OverlaySlot& slot) { return o < slot.order; });
-  s.overlays.insert(it, OverlaySlot{order, h, std::move(drawer)});
+                             [](int o, const std::shared_ptr<OverlaySlot>& slot) { return o < slot->order; });
+  s.overlays.insert(it, std::make_shared<OverlaySlot>(OverlaySlot{order, h, std::move(drawer)}));
   return h;
 }
 
 void Renderer::RemoveOverlayDrawer(int handle) {
   auto& v = S().overlays;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const OverlaySlot& o) { return o.handle == handle; }), v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::shared_ptr<OverlaySlot>& o) { return o->handle == handle; }),
+          v.end());
 }
 
 void Renderer::BuildFrame(DrawList& out, int width, int height) {
@@ -200,15 +202,18 @@ void Renderer::BuildFrame(DrawList& out, int width, int height) {
       if (partial) out.PopClip();
     }
   }
-  // A copy: a drawer may add or remove drawers while it runs.
-  auto overlays = s.overlays;
-  for (auto& o : overlays) {
+  // A drawer may add or remove drawers while it runs: each runs from a shared hold on its slot,
+  // which the list may drop meanwhile. The snapshot's storage is kept between frames.
+  std::vector<std::shared_ptr<OverlaySlot>>& run = s.overlayRun;
+  run.assign(s.overlays.begin(), s.overlays.end());
+  for (const auto& o : run) {
     try {
-      o.fn(out, width, height);
+      o->fn(out, width, height);
     } catch (const std::exception& e) {
       Log::Exception(std::string("Overlay drawer: ") + e.what());
     }
   }
+  run.clear();
 }
 
 void Renderer::RenderFrame() {
