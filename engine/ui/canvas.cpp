@@ -123,8 +123,8 @@ void CanvasGroup::set_alpha(float a) {
 float CanvasGroup::AlphaOf(const Object* o) {
   float a = 1.0f;
   for (; o; o = o->parent()) {
-    for (auto* g : o->GetComponents<CanvasGroup>())
-      if (g->enabled()) a *= g->alpha();
+    for (const auto& c : o->components())  // in place: this runs for every element each frame
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) a *= g->alpha();
     if (o->GetComponent<Canvas>() && o->GetComponent<Canvas>()->isRootCanvas()) break;
   }
   return a;
@@ -132,8 +132,8 @@ float CanvasGroup::AlphaOf(const Object* o) {
 
 bool CanvasGroup::InteractableAt(const Object* o) {
   for (; o; o = o->parent())
-    for (auto* g : o->GetComponents<CanvasGroup>())
-      if (g->enabled() && !g->interactable()) return false;
+    for (const auto& c : o->components())
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable()) return false;
   return true;
 }
 

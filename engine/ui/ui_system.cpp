@@ -82,11 +82,13 @@ Object* FindHandler(Object* o) {
 
 void WalkHits(Object* o, Vector2 p, UiHit* out) {
   if (!o->activeInHierarchy()) return;
-  for (auto* g : o->GetComponents<CanvasGroup>())
-    if (g->enabled() && !g->blocksRaycasts()) return;
+  // Straight over the component list: hit tests run for every element more than once a frame.
+  for (const auto& c : o->components())
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->blocksRaycasts()) return;
   auto* rt = o->GetComponent<RectTransform>();
-  for (auto* g : o->GetComponents<Graphic>())
-    if (g->enabled() && g->raycastTarget() && rt && rt->ContainsScreenPoint(p)) {
+  for (const auto& c : o->components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get());
+        g && g->enabled() && g->raycastTarget() && rt && rt->ContainsScreenPoint(p)) {
       out->object = o;
       out->graphic = g;
     }
