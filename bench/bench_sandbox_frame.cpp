@@ -163,13 +163,19 @@ class SdlReplay {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const auto& idx = list_.indices();
+    // The clip changes only when a command's differs, as the display's own window path does it.
+    bool clipOn = false;
+    eng::RectInt clip;
     for (const eng::DrawCommand& c : list_.commands()) {
       if (c.indexCount <= 0) continue;
-      if (c.clip) {
+      if (c.clip && (!clipOn || clip != c.clipRect)) {
         SDL_Rect r{c.clipRect.x, kH - (c.clipRect.y + c.clipRect.height), c.clipRect.width, c.clipRect.height};
         SDL_RenderSetClipRect(renderer_, &r);
-      } else {
+        clipOn = true;
+        clip = c.clipRect;
+      } else if (!c.clip && clipOn) {
         SDL_RenderSetClipRect(renderer_, nullptr);
+        clipOn = false;
       }
       SDL_BlendMode mode = c.blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
       SDL_Texture* st = nullptr;
