@@ -298,6 +298,7 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     total.reserve(1 << 16);
     draw.reserve(1 << 16);
     uint64_t frames = 0;
+    g_allocations = 0;
     for (auto _ : state) {
       g_counting = true;
       auto t0 = Clock::now();
