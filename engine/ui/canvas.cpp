@@ -89,13 +89,19 @@ void Canvas::OnDisable() {
 
 std::vector<Canvas*> Canvas::DrawOrder() {
   std::vector<Canvas*> out;
+  DrawOrder(out);
+  return out;
+}
+
+void Canvas::DrawOrder(std::vector<Canvas*>& out) {
+  out.clear();
   for (Canvas* c : Registry())
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  // Sequences are unique, so the order is total and a plain sort keeps ties as made.
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->sequence() < b->sequence();
   });
-  return out;
 }
 
 Canvas* RootCanvasOf(const Object* o) {

@@ -36,6 +36,8 @@ struct State {
   bool pressBeganOverUI = false;
   bool mouseOver = false;
   Ref<Object> hover;
+  // Canvas orders, one per use so a use inside another cannot change the list it walks.
+  std::vector<Canvas*> layoutOrder, drawOrder, hitOrder;
 };
 
 State& S() {
@@ -234,7 +236,9 @@ void UI::SetScreenSize(int w, int h) {
 }
 
 void UI::UpdateLayout() {
-  for (Canvas* c : Canvas::DrawOrder()) {
+  std::vector<Canvas*>& order = S().layoutOrder;
+  Canvas::DrawOrder(order);
+  for (Canvas* c : order) {
     c->FitToScreen();
     UiLayout::Run(RectTransform::Of(c->gameObject()));
   }
@@ -242,7 +246,9 @@ void UI::UpdateLayout() {
 
 void UI::Draw(DrawList& list) {
   UpdateLayout();
-  for (Canvas* c : Canvas::DrawOrder()) {
+  std::vector<Canvas*>& order = S().drawOrder;
+  Canvas::DrawOrder(order);
+  for (Canvas* c : order) {
     UiDrawContext ctx;
     ctx.list = &list;
     ctx.canvasScale = c->scaleFactor();
@@ -251,7 +257,8 @@ void UI::Draw(DrawList& list) {
 }
 
 UiHit UI::Raycast(Vector2 p) {
-  auto order = Canvas::DrawOrder();
+  std::vector<Canvas*>& order = S().hitOrder;
+  Canvas::DrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     UiHit h;
     WalkHits((*it)->gameObject(), p, &h);
