@@ -73,6 +73,14 @@ Expr operator+(Expr a, Expr b) {
 
 // ---------------------------------------------------------------- colours
 
+Ink Rgb(Color c, float shade) {
+  Ink i;
+  i.source = Ink::Source::Literal;
+  i.color = c;
+  i.shade = shade;
+  return i;
+}
+
 Palette::Palette(std::initializer_list<std::pair<char, uint32_t>> slots) {
   for (const auto& [slot, rgb] : slots) Set(slot, rgb);
 }
@@ -93,7 +101,7 @@ bool Palette::Resolve(const Ink& ink, Color& out) const {
       out = Color::clear();
       return true;
     case Ink::Source::Literal:
-      out = eng::Paint::Shade(Color::FromHex(ink.rgb), ink.shade);
+      out = eng::Paint::Shade(ink.color, ink.shade);
       return true;
     case Ink::Source::Slot: {
       const auto i = static_cast<unsigned char>(ink.slot);

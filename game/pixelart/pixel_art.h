@@ -82,22 +82,17 @@ struct Ink {
   enum class Source : uint8_t { Slot, Literal, Clear };
   Source source = Source::Clear;
   char slot = 0;
-  uint32_t rgb = 0;
+  eng::Color color;    // a literal's
   float shade = 1.0f;  // rgb times this (clamped), as eng::Paint::Shade
 
-  constexpr Ink() = default;
-  constexpr Ink(char s, float f = 1.0f) : source(Source::Slot), slot(s), shade(f) {}  // NOLINT
+  Ink() = default;
+  Ink(char s, float f = 1.0f) : source(Source::Slot), slot(s), shade(f) {}  // NOLINT: slots read as chars
 };
-// A literal 0xRRGGBB colour, optionally shaded.
-constexpr Ink Rgb(uint32_t rgb, float shade = 1.0f) {
-  Ink i;
-  i.source = Ink::Source::Literal;
-  i.rgb = rgb;
-  i.shade = shade;
-  return i;
-}
-inline constexpr Ink kClear{};
-inline constexpr Ink kWhite = Rgb(0xFFFFFF);
+// A literal colour (0xRRGGBB or a colour of the game's palette), optionally shaded.
+Ink Rgb(eng::Color c, float shade = 1.0f);
+inline Ink Rgb(uint32_t rgb, float shade = 1.0f) { return Rgb(eng::Color::FromHex(rgb), shade); }
+inline const Ink kClear{};
+inline const Ink kWhite = Rgb(eng::Color::white());
 
 // The colours a drawing's slots hold.
 class Palette {
