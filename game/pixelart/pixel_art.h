@@ -19,7 +19,8 @@
 //       Fill(Row(H - 1), kClear),
 //       Outline(0.6f),
 //   };
-//   auto tex = pixelart::Draw(9, 9, kVisorHead, {.palette = {{'s', 0x9AA3AC}, {'e', 0x1A1A2A}}});
+//   auto tex = Draw(9, 9, kVisorHead, {.palette = {{'s', 0x9AA3AC}, {'e', 0x1A1A2A}, {'a', 0xFFFFFF}},
+//                                      .flags = {"grin"}});
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,7 @@ struct Expr {
   constexpr Expr(Size s, int m) : size(s), mul(m) {}
 
   int Eval(int w, int h) const;
-  // Without rounding: W / 2 of a 9 pixel canvas is 4.5 (centres of circles).
+  // Without rounding, for circle centres and polygon corners: W / 2 of a 9 pixel canvas is 4.5.
   float EvalExact(int w, int h) const;
 };
 inline constexpr Expr W{Expr::Size::Width, 1};
