@@ -400,8 +400,8 @@ class Painter {
   void DoFrame(const Op& op, Color c) {
     const eng::RectInt r = RectOf(op.box);
     const int t = std::max(1, op.n);
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x) {
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h_); ++y)
+      for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w_); ++x) {
         const bool inner = x >= r.x + t && x < r.x + r.width - t && y >= r.y + t && y < r.y + r.height - t;
         if (!inner) Put(op, x, y, c);
       }
@@ -451,10 +451,10 @@ class Painter {
       ThroughScratch(op, [&](Texture& t) { eng::Paint::VerticalGradient(t, r, from, to, false); });
       return;
     }
-    for (int x = r.x; x < r.x + r.width; ++x) {
+    for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w_); ++x) {
       const float t = r.width > 1 ? static_cast<float>(x - r.x) / static_cast<float>(r.width - 1) : 0.0f;
       const Color c = Color::Lerp(from, to, t);
-      for (int y = r.y; y < r.y + r.height; ++y) Put(op, x, y, c);
+      for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h_); ++y) Put(op, x, y, c);
     }
   }
 
@@ -479,8 +479,8 @@ class Painter {
     if (op.name.empty()) return;
     const int sides = static_cast<int>(op.name.size());
     const eng::RectInt r = RectOf(op.box);
-    for (int y = r.y; y < r.y + r.height; ++y)
-      for (int x = r.x; x < r.x + r.width; ++x) {
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h_); ++y)
+      for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w_); ++x) {
         if (!op.rows.empty() && !Marked(op.rows, x - r.x, y - r.y)) continue;
         const char face = op.name[static_cast<size_t>(rng_.Range(0, sides))];
         if (face != '.' && face != ' ') Put(op, x, y, c);

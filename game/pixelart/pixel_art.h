@@ -166,9 +166,10 @@ Op Gradient(Box b, Ink bottom, Ink top, Direction d = Direction::Vertical);
 Op Stripes(Box b, Ink ink, int period, int thickness = 1, Direction d = Direction::Horizontal);
 // The tile repeated over the box from its bottom-left corner: a pixel under a non-'.' cell gets ink.
 Op Dither(Box b, Ink ink, std::vector<std::string> tile);
-// Every pixel of the box (or, with a mask tile as Dither's, every marked one), bottom row first,
-// rolls a die whose faces are the chars of `die` and takes ink on a non-'.' face: "x." is one in
-// two, ".xx" two in three. Seeded by the drawing, so it paints the same pixels every run.
+// Every pixel of the box on the canvas (or, with a mask tile as Dither's, every marked one),
+// bottom row first, rolls a die whose faces are the chars of `die` and takes ink on a non-'.'
+// face: "x." is one in two, ".xx" two in three. Seeded by the drawing, so it paints the same
+// pixels every run.
 Op Noise(Box b, Ink ink, std::string die, std::vector<std::string> mask = {});
 // `count` pixels picked in the box (each y drawn before its x), from the same stream.
 Op Scatter(Box b, Ink ink, int count);
