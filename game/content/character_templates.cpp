@@ -742,9 +742,13 @@ namespace {
 
 constexpr float kPpu = art::kPixelsPerUnit;
 constexpr float kMotorTorque = 150.0f;
+// Balance forces: the share of the way back to upright a part turns per second. The torso and legs
+// must be strong enough to lift the figure off the floor after a fall, yet loose enough to wobble.
 constexpr float kHeadBalance = 5.0f;
-constexpr float kBodyBalance = 8.0f;
-constexpr float kLegBalance = 6.0f;
+constexpr float kBodyBalance = 30.0f;
+constexpr float kLegBalance = 30.0f;
+// Legs are denser than the rest, so their turn back to upright carries the torso with it.
+constexpr float kLegDensity = 2.0f;
 
 struct PartSpec {
   const char* name;
@@ -814,7 +818,9 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     auto* rb = o->AddComponent<eng::Rigidbody2D>();
     rb->set_bodyType(eng::RigidbodyType2D::Kinematic);
     rb->set_angularDrag(0.5f);
-    o->AddComponent<eng::BoxCollider2D>()->set_size(size);
+    auto* box = o->AddComponent<eng::BoxCollider2D>();
+    box->set_size(size);
+    if (s.position == CharacterPosition::Leg) box->set_density(kLegDensity);
 
     auto* part = o->AddComponent<CharacterPart>();
     part->joint = s.joint;
