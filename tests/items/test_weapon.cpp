@@ -79,8 +79,8 @@ TEST_F(WeaponTest, OnTheDesktopTheRightButtonIsTheSecondFinger) {
   int f = eng::Time::frameCount() + 1;
   eng::Vector3 p = gun->transform()->position();
   eng::Input::Script().MouseDown(f, 0, Screen({p.x, p.y}));
+  eng::Input::Script().MouseDown(f + 1, 1, Screen({p.x, p.y}));
   eng::Input::Script().MouseMove(f + 2, Screen({-6.0f, 2.0f}));
-  eng::Input::Script().MouseDown(f + 2, 1, Screen({-6.0f, 2.0f}));
   Frames(2);
   ASSERT_TRUE(gun->IsSelected());
   Frames(3);
@@ -90,6 +90,50 @@ TEST_F(WeaponTest, OnTheDesktopTheRightButtonIsTheSecondFinger) {
   eng::Input::Script().MouseUp(eng::Time::frameCount() + 1, 1, Screen({-6.0f, 2.0f}));
   Frames(3);
   EXPECT_FALSE(gun->IsUsing);
+}
+
+// With the mouse: the left button holds the gun, the right button pins it, and the cursor then
+// aims. The first shot flies toward the cursor like every later one, and nothing fires while the
+// cursor still rests on the gun.
+TEST_F(WeaponTest, TheFirstMouseShotFliesWhereTheCursorPoints) {
+  struct Case {
+    const char* what;
+    eng::Vector2 offset;  // cursor from the gun, world units
+  };
+  const Case cases[] = {{"straight up", {0.0f, 4.0f}}, {"up and left", {-3.0f, 3.0f}}, {"down right", {4.0f, -1.0f}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GunWeapon* gun = SpawnGun(PoolName::Sniper, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(gun);
+    gun->rb->set_gravityScale(0.0f);
+    Frames(2);
+    const eng::Vector3 p = gun->transform()->position();
+    const eng::Vector2 at = Screen({p.x, p.y}), aim = Screen({p.x + k.offset.x, p.y + k.offset.y});
+    int f = eng::Time::frameCount() + 1;
+    eng::Input::Script().MouseDown(f, 0, at);
+    eng::Input::Script().MouseDown(f + 2, 1, at);
+    const int before = gun->shotCount();
+    Frames(4);
+    ASSERT_TRUE(gun->IsSelected());
+    EXPECT_EQ(eng::Input::touchCount(), 1) << "no second finger on the gun itself";
+    EXPECT_EQ(gun->shotCount(), before);
+    f = eng::Time::frameCount() + 1;
+    eng::Input::Script().MouseMove(f, aim);
+    Frames(2);
+    ASSERT_EQ(gun->shotCount(), before + 1);
+    auto& list = PoolByID::Get()->pools[gun->bulletPrefab->GetInstanceID()];
+    ASSERT_FALSE(list.empty());
+    auto* bullet = list.back()->GetComponent<GunBullet>();
+    ASSERT_TRUE(bullet);
+    const eng::Vector2 want = k.offset.normalized();
+    EXPECT_GT(bullet->direction.x * want.x + bullet->direction.y * want.y, 0.99f)
+        << "flew along " << bullet->direction.x << ", " << bullet->direction.y;
+    eng::Input::Script().MouseUp(eng::Time::frameCount() + 1, 1, aim);
+    eng::Input::Script().MouseUp(eng::Time::frameCount() + 1, 0, aim);
+    Frames(2);
+    gun->RemoveObject();
+    Frames(1);
+  }
 }
 
 TEST_F(WeaponTest, CharactersPickUpGunsButNotOtherWeaponTaggedObjects) {
