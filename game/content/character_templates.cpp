@@ -864,6 +864,11 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     auto* hinge = objects[static_cast<size_t>(i)]->AddComponent<eng::HingeJoint2D>();
     hinge->set_connectedBody(objects[static_cast<size_t>(s.parent)]->GetComponent<eng::Rigidbody2D>());
     hinge->set_anchor({s.anchor.x / kPpu, s.anchor.y / kPpu});
+    // The socket is fixed on the parent: a hinge switched on again pulls the limb to it rather
+    // than joining it wherever it lies.
+    const Vector2 socket = s.at + s.anchor - specs[s.parent].at;
+    hinge->set_autoConfigureConnectedAnchor(false);
+    hinge->set_connectedAnchor({socket.x / kPpu, socket.y / kPpu});
     hinge->set_useLimits(s.limited);
     if (s.limited) hinge->set_limits({s.lo, s.hi});
     hinge->set_motor({0.0f, kMotorTorque});

@@ -235,6 +235,44 @@ TEST_F(CharacterControlTest, CleanRestoresEverything) {
   EXPECT_NEAR(c->transform()->localScale().x, 1.0f, 1e-4f);
 }
 
+// Lost limbs come back on their sockets: a leg shot off and kicked away, and an arm whose upper
+// part fell with its forearm, are seated on the body again by the clean, at angles their hinges
+// allow, and the figure stands on them.
+TEST_F(CharacterControlTest, CleanPutsLostLimbsBackOnTheirSockets) {
+  CharacterControl* c = Spawn(PoolName::Character, {0.0f, -2.5f, 0.0f});
+  RunSeconds(1.0f);
+  for (const char* lost : {"leg-left-0", "arm-right-0"}) {
+    CharacterPart* p = Part(c, lost);
+    p->CaculateDamage(p->_hp - 20.0f, Vector3::zero(), Vector3::zero());
+    ASSERT_FALSE(p->joint2D->enabled()) << lost;
+    p->GetRB()->AddForce({4.0f, 1.0f}, eng::ForceMode2D::Impulse);
+  }
+  RunSeconds(2.0f);
+  ASSERT_GT((Pos(c, "leg-left-0") - Pos(c, "body-1")).magnitude(), 1.0f) << "the leg must lie away from the body";
+  c->OnActionClean();
+  RunSeconds(2.0f);
+  for (const auto& part : c->GetCharacterParts()) {
+    eng::HingeJoint2D* j = part->joint2D.Get();
+    if (!j) continue;
+    SCOPED_TRACE(part->name());
+    EXPECT_TRUE(j->enabled());
+    // The socket is where the hinge sat at rest, on the parent.
+    const Vector3 anchor{j->anchor().x, j->anchor().y, 0.0f};
+    const CharacterPart* parent = j->connectedBody()->GetComponent<CharacterPart>();
+    const Vector3 restSocket =
+        eng::Quaternion::Inverse(parent->rotation) * (part->postition + part->rotation * anchor - parent->postition);
+    const Vector3 mine = part->transform()->TransformPoint(anchor);
+    const Vector3 socket = parent->transform()->TransformPoint(restSocket);
+    EXPECT_LT((mine - socket).magnitude(), 0.05f) << "off its socket";
+    if (j->useLimits()) {
+      EXPECT_GE(j->jointAngle(), j->limits().min - 5.0f);
+      EXPECT_LE(j->jointAngle(), j->limits().max + 5.0f);
+    }
+  }
+  EXPECT_GT(Pos(c, "head").y, Pos(c, "body-1").y + 0.5f) << "healed, it stands again";
+  EXPECT_GT(Pos(c, "body-1").y, Pos(c, "leg-left-1").y + 0.5f);
+}
+
 TEST_F(CharacterControlTest, BrokenCharacterIgnoresClean) {
   CharacterControl* c = Spawn();
   Kill(Part(c, "head"));
