@@ -379,6 +379,9 @@ Object* BuildArena() {
   };
   for (const Box& b : boxes) {
     Object* o = Object::Create("Block Box", arena);
+    // Blocks are "Object"s to the contact routing: a figure slammed into the floor or a wall is
+    // hurt as by any hard object (arrows stop in them too).
+    o->set_tag("Object");
     o->set_layer(kArenaLayer);
     o->transform()->SetLocalPosition({b.cx, b.cy, 0.0f});
     auto* col = o->AddComponent<eng::BoxCollider2D>();

@@ -273,6 +273,35 @@ TEST_F(CharacterControlTest, CleanPutsLostLimbsBackOnTheirSockets) {
   EXPECT_GT(Pos(c, "body-1").y, Pos(c, "leg-left-1").y + 0.5f);
 }
 
+// The arena hurts like any hard object: a figure thrown into the floor or a wall takes damage
+// where it strikes, one that lands from a short fall or stands does not.
+TEST_F(CharacterControlTest, SlammingIntoTheFloorOrAWallHurtsAGentleLandingDoesNot) {
+  struct Case {
+    const char* what;
+    Vector3 at;
+    eng::Vector2 velocity;
+    bool hurt;
+  };
+  const Case cases[] = {{"thrown down at the floor", {0.0f, 1.0f, 0.0f}, {0.0f, -30.0f}, true},
+                        {"thrown at the right wall", {8.0f, 0.0f, 0.0f}, {35.0f, 0.0f}, true},
+                        {"dropped from a little height", {-4.0f, -2.0f, 0.0f}, {0.0f, 0.0f}, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CharacterControl* c = Spawn(PoolName::Character, k.at);
+    RunSeconds(0.2f);
+    for (const auto& p : c->GetCharacterParts()) p->GetRB()->set_velocity(k.velocity);
+    RunSeconds(1.5f);
+    float lost = 0.0f;
+    for (const auto& p : c->GetCharacterParts()) lost += p->hp - p->_hp;
+    if (k.hurt)
+      EXPECT_GT(lost, 10.0f);
+    else
+      EXPECT_FLOAT_EQ(lost, 0.0f);
+    c->RemoveObject();
+    Frames(1);
+  }
+}
+
 TEST_F(CharacterControlTest, BrokenCharacterIgnoresClean) {
   CharacterControl* c = Spawn();
   Kill(Part(c, "head"));
