@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -11,11 +12,14 @@
 #include "engine/core/tween.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
+#include "game/characters/character_part.h"
 #include "game/framework/pool_by_id.h"
 #include "game/items/bullet_core.h"
 #include "tests/items/weapon_fixture.h"
 
 namespace {
+
+using eng::Vector3;
 
 // A gun that counts its shots and the ends of a burst.
 class CountingGun : public GunWeapon {
@@ -133,6 +137,81 @@ TEST_F(WeaponTest, TheFirstMouseShotFliesWhereTheCursorPoints) {
     Frames(2);
     gun->RemoveObject();
     Frames(1);
+  }
+}
+
+// The rate of fire runs on game time: paused, a held trigger fires nothing; at half speed, half as
+// often as at full speed over the same real time.
+TEST_F(WeaponTest, FiringFollowsGameTime) {
+  auto shotsOver = [&](float timeScale) {
+    GunWeapon* gun = SpawnGun(PoolName::AK47, {0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(gun);
+    if (!gun) return -1;
+    gun->rb->set_gravityScale(0.0f);
+    Frames(2);
+    Hold(gun);
+    SecondDown({5.0f, 0.0f});
+    Frames(2);  // the first shot comes at once, at any speed
+    eng::Time::SetTimeScale(timeScale);
+    const int before = gun->shotCount();
+    RunSeconds(3.0f);
+    const int shots = gun->shotCount() - before;
+    eng::Time::SetTimeScale(1.0f);
+    SecondUp();
+    TouchUp();
+    Frames(2);
+    gun->RemoveObject();
+    Frames(1);
+    return shots;
+  };
+  const int full = shotsOver(1.0f), half = shotsOver(0.5f), paused = shotsOver(0.0f);
+  EXPECT_GT(full, 10);
+  EXPECT_NEAR(half, full / 2.0f, 1.5f);
+  EXPECT_EQ(paused, 0);
+}
+
+// A bullet leaves along the way the gun points: turned a quarter up, mirrored to face left, or
+// as spawned, the gun hits the figure on that side and never the one behind it.
+TEST_F(WeaponTest, ProjectilesFlyWhereTheGunPoints) {
+  struct Case {
+    const char* what;
+    Vector3 gun;
+    Vector3 target, decoy;
+    bool flip;
+    float turn;  // degrees
+  };
+  const Case cases[] = {
+      {"as spawned", {-3.0f, -2.0f, 0.0f}, {3.0f, -2.5f, 0.0f}, {-8.0f, -2.5f, 0.0f}, false, 0.0f},
+      {"mirrored to face left", {3.0f, -2.0f, 0.0f}, {-3.0f, -2.5f, 0.0f}, {8.0f, -2.5f, 0.0f}, true, 0.0f},
+      {"turned a quarter up", {0.0f, -3.0f, 0.0f}, {0.0f, 1.5f, 0.0f}, {6.0f, -2.5f, 0.0f}, false, 90.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CharacterControl* target = SpawnCharacter(k.target);
+    CharacterControl* decoy = SpawnCharacter(k.decoy);
+    ASSERT_TRUE(target && decoy);
+    // Figures held in the air where they were put, so the shot finds them there.
+    for (CharacterControl* c : {target, decoy}) c->OnActionMakeWeightless(0.0f);
+    GunWeapon* gun = SpawnGun(PoolName::Sniper, k.gun);
+    ASSERT_TRUE(gun);
+    gun->rb->set_gravityScale(0.0f);
+    gun->rb->set_bodyType(eng::RigidbodyType2D::Kinematic);
+    if (k.flip) gun->OnActionFlip();
+    gun->transform()->SetEulerAngles({0.0f, 0.0f, gun->transform()->eulerAngles().z + k.turn});
+    Frames(3);
+    auto lost = [](CharacterControl* c) {
+      float sum = 0.0f;
+      for (const auto& p : c->GetCharacterParts()) sum += p->hp - p->_hp;
+      return sum;
+    };
+    for (int i = 0; i < 3; ++i) {
+      gun->Shot();
+      Frames(20);
+    }
+    EXPECT_GT(lost(target), 0.0f) << "the figure the gun points at was not hit";
+    EXPECT_FLOAT_EQ(lost(decoy), 0.0f) << "the figure behind the gun was hit";
+    for (ObjectCore* o : std::initializer_list<ObjectCore*>{gun, target, decoy}) o->RemoveObject();
+    Frames(2);
   }
 }
 
