@@ -161,6 +161,35 @@ TEST_F(CharacterControlTest, ReuseStartsFresh) {
   EXPECT_NEAR(c->transform()->localScale().x, 1.0f, 1e-4f);
 }
 
+// A figure back from its pool bleeds on its first hit as a fresh one does, and a limb cut down to
+// exactly 30 hit points still hangs on (only below 30 does it fall).
+TEST_F(CharacterControlTest, AReusedFigureBleedsOnItsFirstHitAndALimbAtThirtyHoldsOn) {
+  auto bloodOn = [](CharacterPart* p) {
+    int n = 0;
+    for (eng::Transform* t : p->transform()->children())
+      n += t->gameObject()->name() == "BloodSprayShort" && t->gameObject()->activeSelf();
+    return n;
+  };
+  CharacterControl* c = Spawn();
+  RunSeconds(0.5f);
+  CharacterPart* arm = Part(c, "arm-left-1");
+  arm->CaculateDamage(5.0f, Vector3::zero(), Vector3::zero());
+  ASSERT_EQ(bloodOn(arm), 1);
+  c->RemoveObject();
+  Frames(1);
+  CharacterControl* again = Spawn(PoolName::Character, {2.0f, -2.5f, 0.0f});
+  ASSERT_EQ(again, c);
+  RunSeconds(0.5f);
+  EXPECT_EQ(bloodOn(arm), 0) << "the last life's blood is gone";
+  arm->CaculateDamage(arm->_hp - 30.0f, Vector3::zero(), Vector3::zero());
+  EXPECT_EQ(bloodOn(arm), 1) << "the first hit of the new life did not bleed";
+  EXPECT_FLOAT_EQ(arm->_hp, 30.0f);
+  EXPECT_EQ(arm->state, CharacterState::Normal);
+  EXPECT_TRUE(arm->joint2D->enabled()) << "a limb at exactly 30 fell off";
+  arm->CaculateDamage(0.5f, Vector3::zero(), Vector3::zero());
+  EXPECT_FALSE(arm->joint2D->enabled()) << "below 30 it falls";
+}
+
 TEST_F(CharacterControlTest, PartsCollectedInChildOrderWithTheTorsoThird) {
   CharacterControl* c = Spawn();
   const auto& parts = c->GetCharacterParts();
