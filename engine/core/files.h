@@ -2,6 +2,8 @@
 // file behind. DataFolders owns the folder paths; File is stateless.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ struct File {
   // over the target and syncs the folder. On any failure the old file is left as it was, the
   // temporary file is removed, the failure is logged and false returned. Creates missing folders.
   static bool WriteAllText(const std::string& path, std::string_view text);
+  // Test seam: when set, told of WriteAllText's durable steps as they complete: "sync" with the
+  // temporary file's path once its bytes are synced, "rename" with the target once it is in place.
+  static inline std::function<void(std::string_view step, const std::string& path)> stepsSeenForTests;
   // False only when an existing file could not be removed (logged); a missing file is fine.
   static bool Delete(const std::string& path);
   // Full paths of the regular files directly in `folder`, sorted; empty when it does not exist.

@@ -3,6 +3,7 @@
 
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
+#include "game/content/hud_layout.h"
 #include "game/content/projectile_templates.h"
 
 #include <initializer_list>
@@ -83,6 +84,7 @@ void BuildCameraRig() {
   auto* cam = camObj->AddComponent<eng::Camera>();
   cam->set_orthographicSize(CameraHandle::kMainZoom);
   cam->backgroundColor = art::Hex(0x1B1B2A);
+  camObj->AddComponent<ViewFraming>();
   auto* handle = rig->AddComponent<CameraHandle>();
   handle->camera = cam;
   handle->cameraTransform = camObj;

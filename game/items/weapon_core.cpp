@@ -194,6 +194,9 @@ void WeaponCore::FixedUpdate() {
 void WeaponCore::CaculateWeaponShot(Vector2 screenPosition) {
   if (CheckingTutoralPhase) CheckingTutoralPhase("item_shot");
   CaculateRotation(screenPosition);
+  // The body turns to the aim only at the next physics step; a shot due now leaves along the aim,
+  // so the gun faces it first (the first shot comes on the frame after the second finger lands).
+  if (delayOfFire + eng::Time::deltaTime() > rateOfFire) transform()->SetRotation(rotation);
   CaculateShotWithTime();
 }
 

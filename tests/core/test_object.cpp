@@ -234,6 +234,28 @@ TEST_F(CoreTest, TimeScaleZeroStopsFixedSteps) {
   EXPECT_EQ(fixed, 5);  // 0.1 s of scaled time
 }
 
+// A long frame (a stall, a debugger stop) counts as a third of a second, before the time scale:
+// the game clock, the real clock and the physics steps all stop there.
+TEST_F(CoreTest, ALongFrameIsCappedAtAThirdOfASecond) {
+  Object* o = Object::Create("o");
+  o->AddComponent<Recorder>("r");
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    Time::SetTimeScale(scale);
+    const float gameBefore = Time::time(), realBefore = Time::unscaledTime();
+    g_calls.clear();
+    Engine::Get().RunFrame(2.0f);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(Time::deltaTime(), scale / 3.0f, 1e-5f);
+    EXPECT_NEAR(Time::time() - gameBefore, scale / 3.0f, 1e-4f);
+    EXPECT_NEAR(Time::unscaledTime() - realBefore, 1.0f / 3.0f, 1e-4f);
+    int fixed = 0;
+    for (auto& c : g_calls) fixed += c == "r:FixedUpdate";
+    EXPECT_LE(fixed, static_cast<int>(scale / 3.0f / Time::fixedDeltaTime()) + 1);
+  }
+  Time::SetTimeScale(1.0f);
+}
+
 TEST_F(CoreTest, SceneLoadKeepsPersistentRoots) {
   int builds = 0;
   World::Get().RegisterScene(1, "Ingame", [&] {

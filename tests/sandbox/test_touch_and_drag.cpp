@@ -274,6 +274,32 @@ TEST_F(DragTest, SpringEndFollowsTheFingerHalfAUnitTowardTheCentreAndReleaseFree
   EXPECT_FALSE(line->activeSelf());
 }
 
+// An object removed while a finger holds it ends the drag at once, whether the finger moves on
+// or rests: no spring, no line to where it was.
+TEST_F(DragTest, RemovingTheHeldObjectEndsTheDrag) {
+  for (bool fingerMoves : {true, false}) {
+    SCOPED_TRACE(fingerMoves ? "finger moving" : "finger resting");
+    ObjectCore* held = spawn->SpawnWithId({2, 1, 0}, PoolName::Character);
+    ASSERT_TRUE(held);
+    Frames(1);
+    const eng::Vector3 at = held->gameObject()->FindChild("arm")->transform()->position();
+    TouchDown({at.x, at.y});
+    for (int i = 1; i <= 10; ++i) TouchMove({at.x + (fingerMoves ? 0.05f * i : 0.0f), at.y}, i);
+    Frames(3);
+    ASSERT_TRUE(drag->isConnected);
+    ASSERT_TRUE(line->activeSelf());
+    held->RemoveObject();
+    Frames(2);
+    EXPECT_FALSE(drag->isConnected);
+    EXPECT_EQ(drag->dragState, DragState::None);
+    EXPECT_FALSE(line->activeSelf()) << "the drag line outlived the object";
+    EXPECT_FALSE(carrier->activeSelf());
+    EXPECT_EQ(drag->draggedBody(), nullptr);
+    TouchUp();
+    Frames(10);
+  }
+}
+
 TEST_F(DragTest, CharactersHangAtTheFingerAndOnTheLeftTheShiftIsToTheRight) {
   ObjectCore* person = spawn->SpawnWithId({-3, -1, 0}, PoolName::Character);
   TouchDown({-2.4f, 0.0f});  // the arm
