@@ -10,6 +10,7 @@
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/screen_interfaces.h"
 #include "tests/characters/character_fixture.h"
 
 namespace {
@@ -175,12 +176,23 @@ TEST_F(CharacterControlTest, PartsCollectedInChildOrderWithTheTorsoThird) {
   EXPECT_TRUE(eng::Physics2D::GetIgnoreCollision(cols.front(), cols.back()));
 }
 
-TEST_F(CharacterControlTest, AutoAttackMessageTogglesTheWord) {
+namespace {
+// The tutorial's toast, counting the no-weapon messages.
+class ToastCounter : public eng::Component, public TutorialScreen {
+ public:
   int toasts = 0;
-  CharacterControlLinks::ShowTutorial = [&toasts](const std::string& text) {
+  void ShowTutorial(const std::string& text) override {
     EXPECT_EQ(text, "There were no weapons nearby.");
     ++toasts;
-  };
+  }
+  void CheckingTutoralPhase(const std::string&) override {}
+  void ShowIngameTutorial() override {}
+};
+}  // namespace
+
+TEST_F(CharacterControlTest, AutoAttackMessageTogglesTheWord) {
+  auto* tutorial = eng::Object::Create("TutorialCanvas")->AddComponent<ToastCounter>();
+  const int& toasts = tutorial->toasts;
   CharacterControl* c = Spawn();
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});
   EXPECT_TRUE(c->HasAction("AutoAttack"));
