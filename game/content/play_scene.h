@@ -1,8 +1,10 @@
-// The play scene (scene 1, "Ingame"): its managers, the camera rig, the arena, the drag spring, the
-// pools and their tables. Until the heads-up display exists, SandboxKeys stands in for its choices.
+// The play scene (scene 1, "Ingame"): its managers (listed by PlaySceneManagers), the camera rig,
+// the arena, the drag spring, the pools and their tables. Until the heads-up display exists,
+// SandboxKeys stands in for its choices.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 
@@ -17,7 +19,17 @@ inline constexpr int kPlaySceneIndex = 1;
 void ApplyLayerMatrix();
 // Adds the effect and test-object rows to the pool table (safe to call again).
 void RegisterPlayContent();
-// Builds the scene's objects into the world (what scene 1 runs when it loads).
+// The play scene's managers, each with what builds it (its object and what belongs to it) and
+// its live instance in the loaded scene (nullptr when absent).
+struct PlaySceneManager {
+  const char* name;
+  void (*build)();
+  eng::Component* (*live)();
+};
+const std::vector<PlaySceneManager>& PlaySceneManagers();
+
+// Builds the scene's objects into the world (what scene 1 runs when it loads): the layer matrix,
+// the content tables, then every manager of PlaySceneManagers in order.
 void BuildPlayScene();
 
 // Keyboard stand-in for the HUD's choices while it is not built: 1 chooses the test object (spawn
