@@ -5,14 +5,22 @@
 
 #include <string>
 
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
 #include "game/sandbox/enum_variable.h"
 
-// The first enabled component on an active object of the loaded scenes that implements I.
+// The first enabled component on an active object of the loaded scenes that implements I. The last
+// one found is asked first, so a caller that asks every frame walks the scene only when it changed.
 template <class I>
 I* InScene() {
-  return eng::World::Get().FindObjectOfType<I>();
+  static eng::Ref<eng::Component> last;
+  if (eng::Component* c = last.Get(); c && c->isActiveAndEnabled())
+    if (I* i = dynamic_cast<I*>(c)) return i;
+  I* found = eng::World::Get().FindObjectOfType<I>();
+  last = dynamic_cast<eng::Component*>(found);
+  return found;
 }
 
 // The screen switchboard (CanvasManager).
