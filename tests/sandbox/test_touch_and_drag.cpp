@@ -13,7 +13,7 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
 #include "game/sandbox/game_event.h"
-#include "game/sandbox/screen_interfaces.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/sandbox/sandbox_scene.h"
 
 namespace {
@@ -67,15 +67,6 @@ class TouchTest : public SandboxSceneTest {
   std::vector<Heard> heard;
 };
 
-namespace {
-// The joint-tool chooser, answering with the tool a case sets.
-class ToolsSpy : public eng::Component, public ToolChoice {
- public:
-  ToolType chosen = ToolType::None;
-  ToolType ToolSelect() const override { return chosen; }
-};
-}  // namespace
-
 TEST_F(TouchTest, EmptySpaceRaisesOnlyTheScreenPointAndKeepsTheState) {
   gm->State = Gameplay::Spawn;
   TouchDown({0, 0});
@@ -97,7 +88,7 @@ TEST_F(TouchTest, HitIsAnnouncedFirstAfterTheStateCorrection) {
       {Gameplay::Remove, ToolType::None, Gameplay::Remove},
   };
   Box({1, 1});
-  auto* tools = eng::Object::Create("ToolSystem")->AddComponent<ToolsSpy>();
+  auto* tools = eng::Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>();
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::EnumName(c.before));
     heard.clear();

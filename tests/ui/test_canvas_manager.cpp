@@ -4,17 +4,11 @@
 
 #include "engine/ui/joystick.h"
 #include "game/framework/settings_override.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/ui/ui_screens_fixture.h"
 
 namespace {
 // The later screens CanvasManager calls, recording what they are told.
-class TutorialSpy : public eng::Component, public TutorialScreen {
- public:
-  bool ingame = false;
-  void ShowTutorial(const std::string&) override {}
-  void CheckingTutoralPhase(const std::string&) override {}
-  void ShowIngameTutorial() override { ingame = true; }
-};
 class KillMenuSpy : public eng::Component, public KillMenuScreen {
  public:
   std::vector<std::string> calls;
@@ -297,7 +291,7 @@ TEST_F(CanvasManagerScreens, StartGameEntersTheSandboxWithOneCharacterAtTheOrigi
   gm->State = Gameplay::None;
   auto* tutorialScreen = eng::Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>();
   cm->StartGame();
-  const bool tutorial = tutorialScreen->ingame;
+  const bool tutorial = tutorialScreen->ingameStarts == 1;
   EXPECT_TRUE(gameScreen->activeSelf());
   EXPECT_EQ(gm->Mode, GameMode::Default);
   EXPECT_EQ(gm->State, Gameplay::Ingame);

@@ -14,7 +14,7 @@
 #include "game/sandbox/object_core.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/sandbox/utility_core.h"
-#include "game/sandbox/screen_interfaces.h"
+#include "tests/sandbox/interface_spies.h"
 #include "game/ui/canvas_manager.h"
 #include "game/ui/item_ui.h"
 #include "game/ui/sandbox_hud.h"
@@ -30,18 +30,6 @@ class ScreensSpy : public CanvasManager {
   std::vector<std::string> screens, popups;
   void SelectCanvas(const std::string& s) override { screens.push_back(s); }
   void ShowPopup(Popup p) override { popups.push_back(eng::EnumName(p)); }
-};
-class ToastSpy : public eng::Component, public TutorialScreen {
- public:
-  std::vector<std::string> toasts;
-  void ShowTutorial(const std::string& t) override { toasts.push_back(t); }
-  void CheckingTutoralPhase(const std::string&) override {}
-  void ShowIngameTutorial() override {}
-};
-class ToolsSpy : public eng::Component, public ToolChoice {
- public:
-  ToolType chosen = ToolType::None;
-  ToolType ToolSelect() const override { return chosen; }
 };
 // A character root recording the action words it is given.
 std::vector<std::string>* g_applied = nullptr;
@@ -250,7 +238,7 @@ TEST_F(SandboxHudTest, ModesAreMutuallyExclusive) {
   hud->OnTouchPBegan({10, 10});
   EXPECT_FALSE(hud->IsTool);
   // With a tool chosen the panel stays.
-  Object::Create("ToolSystem")->AddComponent<ToolsSpy>()->chosen = ToolType::Rope;
+  Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>()->chosen = ToolType::Rope;
   hud->Tool();
   hud->Tool("Rope");
   EXPECT_EQ(gm->State, Gameplay::Tool);
@@ -381,7 +369,7 @@ TEST_F(SandboxHudActionTest, ActionWordsAreRouted) {
   auto* cm = Object::Create("CanvasManager")->AddComponent<ScreensSpy>();
   const std::vector<std::string>& screens = cm->screens;
   const std::vector<std::string>& popups = cm->popups;
-  const std::vector<std::string>& toasts = Object::Create("TutorialCanvas")->AddComponent<ToastSpy>()->toasts;
+  const std::vector<std::string>& toasts = Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>()->toasts;
   // The titan-control screen with one skill button for the TV titan.
   auto* control = Object::Create("CharacterControlUICanvas")->AddComponent<CharacterControlUICanvas>();
   control->skillDescription = {{PoolName::TitanTVMan, 1}};
