@@ -279,7 +279,8 @@ class Object final : public Instance {
 
 namespace tick_detail {
 // The per-frame hooks T declares: &T::Update names Component's own hook until some class between
-// Component and T declares one.
+// Component and T declares one. Hooks are declared public: a protected or private one stops the
+// build here rather than silently never running.
 template <class T>
 constexpr uint8_t DeclaredHooks() {
   uint8_t f = kTickNone;
