@@ -1,6 +1,6 @@
 // The play scene (scene 1, "Ingame"): its managers (listed by PlaySceneManagers), the camera rig,
-// the arena, the drag spring, the pools and their tables. Until the heads-up display exists,
-// SandboxKeys stands in for its choices.
+// the arena, the drag spring, the pools and their tables, and the keyboard stand-in (SandboxKeys)
+// for the heads-up display.
 #pragma once
 
 #include <string>
@@ -31,14 +31,5 @@ const std::vector<PlaySceneManager>& PlaySceneManagers();
 // Builds the scene's objects into the world (what scene 1 runs when it loads): the layer matrix,
 // the content tables, then every manager of PlaySceneManagers in order.
 void BuildPlayScene();
-
-// Keyboard stand-in for the HUD's choices while it is not built: 1 chooses the test object (spawn
-// mode), 0 or Escape clears the choice (play mode), R toggles remove mode, M shows the next map, P
-// pauses and resumes, K switches between the sandbox and KillThem layouts.
-class SandboxKeys : public eng::Component {
- public:
-  std::string TypeName() const override { return "SandboxKeys"; }
-  void Update() override;
-};
 
 }  // namespace content
