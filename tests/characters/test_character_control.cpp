@@ -10,6 +10,8 @@
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/ui/canvas_manager.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/characters/character_fixture.h"
 
 namespace {
@@ -205,19 +207,16 @@ TEST_F(CharacterControlTest, PartsCollectedInChildOrderWithTheTorsoThird) {
 }
 
 TEST_F(CharacterControlTest, AutoAttackMessageTogglesTheWord) {
-  int toasts = 0;
-  CharacterControlLinks::ShowTutorial = [&toasts](const std::string& text) {
-    EXPECT_EQ(text, "There were no weapons nearby.");
-    ++toasts;
-  };
+  auto* tutorial = eng::Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>();
+  const std::vector<std::string> noWeapon{"There were no weapons nearby."};
   CharacterControl* c = Spawn();
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});
   EXPECT_TRUE(c->HasAction("AutoAttack"));
   EXPECT_TRUE(c->HasAction("Active"));
-  EXPECT_EQ(toasts, 1);
+  EXPECT_EQ(tutorial->toasts, noWeapon);
   EXPECT_FLOAT_EQ(c->distanceFindWeapon, 6.0f);
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});  // already on: nothing
-  EXPECT_EQ(toasts, 1);
+  EXPECT_EQ(tutorial->toasts, noWeapon);
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"0"});
   EXPECT_FALSE(c->HasAction("AutoAttack"));
   EXPECT_TRUE(c->HasAction("Active"));
@@ -350,3 +349,23 @@ TEST_F(CharacterControlTest, UnknownReportsAreIgnored) {
 }
 
 }  // namespace
+
+TEST_F(CharacterControlTest, ACharacterUnderControlFollowsTheControlScreensSticks) {
+  CharacterControl* c = Spawn();
+  CanvasManager* screens = CanvasManager::Current();
+  ASSERT_TRUE(c && screens && screens->ControlUICanvas);
+  std::vector<eng::Vector2> moves, attacks;
+  c->OnMovement = [&](eng::Vector2 v) { moves.push_back(v); };
+  c->OnAttack = [&](eng::Vector2 v) { attacks.push_back(v); };
+  screens->ControlUICanvas->GetJoyStickMovement({1.0f, 0.0f});
+  screens->ControlUICanvas->GetJoystickAttack({0.0f, -1.0f});
+  Frames(3);
+  EXPECT_TRUE(moves.empty() && attacks.empty()) << "not under control: the sticks are not read";
+
+  c->SetControl(true);
+  Frames(3);
+  ASSERT_FALSE(moves.empty());
+  ASSERT_FALSE(attacks.empty());
+  EXPECT_EQ(moves.back(), eng::Vector2(1.0f, 0.0f));
+  EXPECT_EQ(attacks.back(), eng::Vector2(0.0f, -1.0f));
+}

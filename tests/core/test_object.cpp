@@ -273,3 +273,49 @@ TEST_F(CoreTest, SceneLoadKeepsPersistentRoots) {
   EXPECT_NE(World::Get().Find("scene-object"), nullptr);
   EXPECT_EQ(World::Get().Find("keep"), keep);
 }
+
+namespace {
+class NoHooks : public Component {
+ public:
+  void Awake() override { g_calls.push_back("n:Awake"); }
+};
+class LateOnly : public Component {
+ public:
+  void LateUpdate() override { g_calls.push_back("l:LateUpdate"); }
+};
+// Declares no hook itself: the one of its base asks for the calls.
+class InheritsHooks : public Recorder {
+ public:
+  InheritsHooks() : Recorder("i") {}
+};
+// Declares Update but turns every per-frame call off in its constructor.
+class ChoosesNone : public Recorder {
+ public:
+  ChoosesNone() : Recorder("x") { SetTickFlags(kTickNone); }
+};
+}  // namespace
+
+TEST_F(CoreTest, ComponentsTickOnlyThroughTheHooksTheyDeclare) {
+  Object* o = Object::Create("o");
+  struct Case {
+    Component* c;
+    uint8_t flags;
+  };
+  const Case cases[] = {
+      {o->AddComponent<NoHooks>(), kTickNone},
+      {o->AddComponent<LateOnly>(), kTickLate},
+      {o->AddComponent<Recorder>("r"), static_cast<uint8_t>(kTickFixed | kTickUpdate)},
+      {o->AddComponent<InheritsHooks>(), static_cast<uint8_t>(kTickFixed | kTickUpdate)},
+      {o->AddComponent<ChoosesNone>(), kTickNone},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].c->tickFlags(), cases[i].flags) << "case " << i;
+
+  // The components that asked still run in the order they were enabled, each phase in the frame's order.
+  g_calls.clear();
+  Engine::Get().RunFrame(0.02f);
+  std::vector<std::string> perFrame;
+  for (const std::string& c : g_calls)
+    if (c.find("Update") != std::string::npos) perFrame.push_back(c);
+  EXPECT_EQ(perFrame, (std::vector<std::string>{"r:FixedUpdate", "i:FixedUpdate", "r:Update", "i:Update",
+                                                 "l:LateUpdate"}));
+}

@@ -15,6 +15,7 @@
 #include "game/characters/character_part.h"
 #include "game/framework/pool_by_id.h"
 #include "game/items/bullet_core.h"
+#include "game/sandbox/item_interfaces.h"
 #include "tests/items/weapon_fixture.h"
 
 namespace {
@@ -216,8 +217,6 @@ TEST_F(WeaponTest, ProjectilesFlyWhereTheGunPoints) {
 }
 
 TEST_F(WeaponTest, CharactersPickUpGunsButNotOtherWeaponTaggedObjects) {
-  content::InstallGunPickupFilter();  // the fixture's reset dropped it
-  content::InstallGunPickupFilter();  // a second call keeps one filter
   eng::Object* fake = eng::Object::Create("fake");
   fake->set_tag("Weapon");
   fake->transform()->SetPosition({1.0f, 0.0f, 0.0f});
@@ -228,7 +227,7 @@ TEST_F(WeaponTest, CharactersPickUpGunsButNotOtherWeaponTaggedObjects) {
   GunWeapon* gun = SpawnGun(PoolName::Pistol, {3.0f, 0.0f, 0.0f});
   ASSERT_TRUE(gun && fakeCore);
   EXPECT_EQ(spawn->GetWeaponWithinDistance({0.0f, 0.0f, 0.0f}, 5.0f), gun->gameObject());
-  // Other tags are left to the filter before it (none here: they pass).
+  // A "Melee" passes as it is.
   fake->set_tag("Melee");
   fakeCore->Tag = "Melee";
   EXPECT_EQ(spawn->GetWeaponWithinDistance({0.0f, 0.0f, 0.0f}, 5.0f), fake);
@@ -516,16 +515,28 @@ TEST_F(WeaponTest, CleanRestoresANormalGunAndLeavesABrokenOne) {
   EXPECT_FALSE(gun->cols[0]->isTrigger());
 }
 
+namespace {
+// The held-weapon side of a character, told when its gun is removed.
+class HolderSpy : public eng::Component, public HeldWeaponSource {
+ public:
+  eng::Object* removed = nullptr;
+  bool IsWeaponReady() const override { return false; }
+  bool IsWeaponMerging() const override { return false; }
+  eng::Object* WeaponSelected() const override { return nullptr; }
+  void OnAimWeapon(float) override {}
+  void OnHeldWeaponRemoved(eng::Object* weapon) override { removed = weapon; }
+};
+}  // namespace
+
 TEST_F(WeaponTest, ReusedGunStartsFreeOfItsLastLife) {
   CharacterControl* ch = SpawnCharacter({-5.0f, -2.0f, 0.0f});
   GunWeapon* gun = SpawnGun(PoolName::Pistol, {0.0f, 2.0f, 0.0f});
   ASSERT_TRUE(ch && gun);
   gun->SetActionIntoObject("Resize", {1.4f});
   gun->CharacterConnect(ch->gameObject());
-  eng::Object* toldHolder = nullptr;
-  WeaponCore::OnHeldWeaponRemoved = [&](eng::Object* holder, WeaponCore*) { toldHolder = holder; };
+  auto* holder = ch->gameObject()->AddComponent<HolderSpy>();
   gun->RemoveObject();
-  EXPECT_EQ(toldHolder, ch->gameObject());
+  EXPECT_EQ(holder->removed, gun->gameObject());
   EXPECT_FALSE(gun->IsConnection);
   GunWeapon* again = SpawnGun(PoolName::Pistol, {2.0f, 2.0f, 0.0f});
   ASSERT_EQ(again, gun);

@@ -13,6 +13,7 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
 #include "game/sandbox/game_event.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/sandbox/sandbox_scene.h"
 
 namespace {
@@ -87,12 +88,12 @@ TEST_F(TouchTest, HitIsAnnouncedFirstAfterTheStateCorrection) {
       {Gameplay::Remove, ToolType::None, Gameplay::Remove},
   };
   Box({1, 1});
+  auto* tools = eng::Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>();
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::EnumName(c.before));
     heard.clear();
     gm->State = c.before;
-    ToolType tool = c.tool;
-    RaycastManager::ToolSelectReader = [tool] { return tool; };
+    tools->chosen = c.tool;
     TouchDown({1, 1});
     TouchUp(1);
     Frames(3);
