@@ -1,11 +1,18 @@
 // The game library: registers the game's scenes and templates with the engine.
 #include "game/game.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "game/content/sound_recipes.h"
 #include "game/content/play_scene.h"
+#include "game/framework/sound_settings.h"
 
 namespace game {
 void RegisterGame() {
+  // The saved mute and volume apply from the first sound on.
+  SoundSettings::Load();
+  // With a device the sounds are made on a worker while the game starts; without one nothing needs them.
+  if (eng::Audio::deviceOpen()) eng::Audio::PrepareInBackground(content::AllAudioClips());
   RegisterPlayScene();
   // The start scene and the loading screen come later; for now the program opens on the play scene.
   eng::World::Get().LoadScene(1);

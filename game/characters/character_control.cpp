@@ -9,11 +9,11 @@
 #include "engine/physics/physics_world.h"
 #include "game/characters/character_part.h"
 #include "game/framework/coroutine_utils.h"
+#include "game/framework/sound_manager.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
-#include "game/sandbox/sound_request.h"
 #include "game/sandbox/spawn_system.h"
 
 using eng::Vector2;
@@ -61,7 +61,7 @@ void CharacterControl::CollectParts() {
 void CharacterControl::Initialized(PoolName id, bool isReverse) {
   if (!characterWeapon && CharacterControlLinks::FindWeapon) characterWeapon = CharacterControlLinks::FindWeapon(gameObject());
   UtilityCore::Initialized(id, isReverse);
-  SoundRequest::Play(spawn, 1.0f);
+  if (SoundManager* sound = SoundManager::Current()) sound->PlayOneShotSpecial(static_cast<Sound>(spawn), 1.0f);
   if (!initializeForTheFirstFime) {
     CollectParts();
     initializeForTheFirstFime = true;

@@ -19,6 +19,7 @@
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
 #include "game/content/screens.h"
+#include "game/content/sound_table.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/block_manager.h"
@@ -134,6 +135,9 @@ void BuildPlayScene() {
 
   Object::Create("PoolManager")->AddComponent<PoolManager>();
   Object::Create("PoolByID")->AddComponent<PoolByID>();
+  // The music player belongs to the start scene; until there is one, the first play scene makes it.
+  BuildMusicManager();
+  BuildSoundManager();
 
   BuildCameraRig();
   BuildArena();

@@ -8,7 +8,7 @@
 #include "engine/core/tween.h"
 #include "game/framework/coroutine_utils.h"
 #include "game/sandbox/game_manager.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 
 void BlockManager::SingletonAwake() {
   GameManagerLinks::SetMapById = [](GameMap map) {
@@ -74,7 +74,7 @@ eng::Transform* BlockManager::GetRandomPosition() const {
 void BlockManager::OnBlockContact(const eng::Collision2D& collision) {
   if (collision.relativeVelocity.magnitude() <= kWallHitSpeed || playSound) return;
   playSound = true;
-  SoundRequest::Play(SoundRequest::Wall, 1.0f);
+  if (SoundManager* sound = SoundManager::Current()) sound->PlaySound(Sound::Wall, 1.0f);
   eng::Ref<BlockManager> self = this;
   CoroutineUtils::PlayCoroutine(
       [self] {

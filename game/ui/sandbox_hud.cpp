@@ -15,18 +15,19 @@
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/object_core.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/sandbox/utility_core.h"
 #include "game/ui/item_ui.h"
 
 namespace {
 
-constexpr int kClickSound = 12;
 constexpr float kSlide = 0.3f;
 constexpr float kTapDistance = 0.5f;
 
-void Click() { SoundRequest::Play(kClickSound, 1.0f); }
+void Click() {
+  if (SoundManager* sound = SoundManager::Current()) sound->PlayOnShot(Sound::Click, 1.0f);
+}
 
 // The action word of a button name "prefix_Word"; empty without an underscore.
 std::string ActionWord(const std::string& name) {
