@@ -2,8 +2,12 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -348,10 +352,18 @@ float Audio::listenerReach() {
 }
 
 void Audio::PrepareInBackground(std::vector<std::shared_ptr<AudioClip>> clips) {
-  M().workers.emplace_back([list = std::move(clips)] {
-    for (const auto& c : list)
-      if (c) c->Prepare();
-  });
+  // A few workers take the clips in order, so the first ones are ready soonest.
+  auto list = std::make_shared<std::vector<std::shared_ptr<AudioClip>>>(std::move(clips));
+  auto next = std::make_shared<std::atomic<size_t>>(0);
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const size_t workers = std::min<size_t>({4, cores - 1, list->size()});
+  for (size_t w = 0; w < workers; ++w)
+    M().workers.emplace_back([list, next] {
+      // Below the main thread, so making sounds never slows the game's own start.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+      for (size_t i = (*next)++; i < list->size(); i = (*next)++)
+        if (const auto& c = (*list)[i]) c->Prepare();
+    });
 }
 
 void Audio::ResetForTests() {

@@ -94,8 +94,8 @@ struct Audio {
   static Vector2 listenerPosition();
   static float listenerReach();
 
-  // Prepares the samples of these clips on a worker thread, so the first play of each costs
-  // nothing. Close waits for it.
+  // Prepares the samples of these clips on worker threads, earliest in the list first, so the first
+  // play of each costs nothing. Close waits for them.
   static void PrepareInBackground(std::vector<std::shared_ptr<AudioClip>> clips);
 
   // Ends every voice and forgets the record (the device stays as it is).
