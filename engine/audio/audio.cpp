@@ -28,6 +28,9 @@ constexpr int kStopFadeMs = 12;
 // The device may lag the clock by its buffer; an ended sound keeps its samples this long at most.
 constexpr double kDrainSeconds = 0.5;
 constexpr float kDefaultReach = 10.0f;
+// Clips up to this long are made on the spot when first played (a few milliseconds at most);
+// longer ones never hold up a frame.
+constexpr float kMakeAtOnceSeconds = 1.0f;
 
 struct Slot {
   enum class State { Free, Active, Draining };
@@ -48,6 +51,8 @@ struct Slot {
   // A start inside the clip plays this tail first; a loop then goes on with the whole clip.
   Mix_Chunk view{};
   bool loopAfterView = false;
+  // A long clip whose samples are still being made: the device joins in once they exist.
+  bool waitingForSamples = false;
 };
 
 struct Mixer {
@@ -60,11 +65,15 @@ struct Mixer {
   Vector2 listener;
   float reach = kDefaultReach;
   std::vector<std::thread> workers;
+  std::atomic<bool> stopWorkers{false};
 
-  ~Mixer() {
+  void StopWorkers() {
+    stopWorkers.store(true);
     for (std::thread& t : workers)
       if (t.joinable()) t.join();
+    workers.clear();
   }
+  ~Mixer() { StopWorkers(); }
 };
 
 Mixer& M() {
@@ -109,6 +118,7 @@ void Free(int i) {
   s.serial = 0;
   s.paused = false;
   s.loopAfterView = false;
+  s.waitingForSamples = false;
 }
 
 // Ends a sound: without a device its voice is free at once; with one it keeps its samples until
@@ -189,6 +199,15 @@ int Allocate() {
 }
 
 void DeviceStart(int i, Slot& s, double offsetSeconds) {
+  if (!s.clip->ready() && s.clip->length() > kMakeAtOnceSeconds) {
+    // The voice runs on the clock from now; the device joins in at the same place once the
+    // samples exist (a slow start's first music), so the frame does not wait for them.
+    bool asked = false;
+    for (const Slot& o : M().slots) asked = asked || (&o != &s && o.waitingForSamples && o.clip == s.clip);
+    s.waitingForSamples = true;
+    if (!asked) Audio::PrepareInBackground({s.clip});
+    return;
+  }
   Mix_Chunk* full = s.clip->chunk();
   if (!full) return;
   const int bytesPerFrame = static_cast<int>(sizeof(int16_t)) * AudioClip::kChannels;
@@ -239,9 +258,8 @@ bool Audio::Open() {
 
 void Audio::Close() {
   Mixer& m = M();
-  for (std::thread& t : m.workers)
-    if (t.joinable()) t.join();
-  m.workers.clear();
+  // Clips not begun yet are left for their first play.
+  m.StopWorkers();
   if (!m.device) return;
   Mix_HaltChannel(-1);
   for (int i = 0; i < kVoices; ++i)
@@ -280,6 +298,12 @@ void Audio::Update() {
       continue;
     }
     SetGain(i, s, audio_detail::GainOf(src, s.scale), audio_detail::PanOf(src));
+    if (s.waitingForSamples && m.device && !s.paused && s.clip->ready()) {
+      s.waitingForSamples = false;
+      double at = now - s.start;
+      if (s.loop) at = std::fmod(at, static_cast<double>(s.clip->length()));
+      DeviceStart(i, s, at);
+    }
     if (s.loopAfterView && m.device && !s.paused && !Mix_Playing(i)) {
       s.loopAfterView = false;
       if (Mix_Chunk* full = s.clip->chunk()) Mix_PlayChannel(i, full, -1);
@@ -352,17 +376,24 @@ float Audio::listenerReach() {
 }
 
 void Audio::PrepareInBackground(std::vector<std::shared_ptr<AudioClip>> clips) {
-  // A few workers take the clips in order, so the first ones are ready soonest.
+  // A few workers take the clips in order. The first clip (the one a start plays at once) is made
+  // at full speed; the rest below the main thread, so they never slow the game's own start.
   auto list = std::make_shared<std::vector<std::shared_ptr<AudioClip>>>(std::move(clips));
   auto next = std::make_shared<std::atomic<size_t>>(0);
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   const size_t workers = std::min<size_t>({4, cores - 1, list->size()});
+  Mixer& m = M();
+  m.stopWorkers.store(false);
   for (size_t w = 0; w < workers; ++w)
-    M().workers.emplace_back([list, next] {
-      // Below the main thread, so making sounds never slows the game's own start.
-      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-      for (size_t i = (*next)++; i < list->size(); i = (*next)++)
+    m.workers.emplace_back([list, next, &stop = m.stopWorkers] {
+      bool lowered = false;
+      for (size_t i = (*next)++; i < list->size() && !stop.load(); i = (*next)++) {
+        if (i > 0 && !lowered) {
+          setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+          lowered = true;
+        }
         if (const auto& c = (*list)[i]) c->Prepare();
+      }
     });
 }
 

@@ -63,7 +63,7 @@ struct Audio {
   // Opens the sound device: 44.1 kHz, 16-bit stereo. False (logged) when there is none; the game
   // then runs silently. Opening twice keeps the open device.
   static bool Open();
-  // Ends every sound and closes the device (no-op when closed).
+  // Stops the clip workers, ends every sound and closes the device.
   static void Close();
   static bool deviceOpen();
   // The driver in use ("" when no device is open).
@@ -95,7 +95,8 @@ struct Audio {
   static float listenerReach();
 
   // Prepares the samples of these clips on worker threads, earliest in the list first, so the first
-  // play of each costs nothing. Close waits for them.
+  // play of each costs nothing. Close stops them (waiting for the clips being made); what they did
+  // not reach is made on its first play.
   static void PrepareInBackground(std::vector<std::shared_ptr<AudioClip>> clips);
 
   // Ends every voice and forgets the record (the device stays as it is).

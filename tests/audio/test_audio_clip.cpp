@@ -1,5 +1,6 @@
 // Clips (from samples, from a generator on first need, from WAV files) and the sound device:
 // opening never fails the game, and what the device plays is what the sources asked for.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -124,13 +125,32 @@ TEST_F(AudioTest, ADeferredClipKnowsItsLengthAndMakesItsSamplesOnceOnFirstNeed) 
   EXPECT_FALSE(AudioClip::Deferred("None", 0, [] { return std::vector<float>{}; }));
 }
 
-TEST_F(AudioTest, PreparingInTheBackgroundMakesEveryClipBeforeClose) {
-  std::vector<std::shared_ptr<AudioClip>> clips;
+TEST_F(AudioTest, WorkersMakeTheClipsUnaskedAndCloseDoesNotWaitForThemAll) {
+  std::vector<std::shared_ptr<AudioClip>> quick;
   for (int i = 0; i < 6; ++i)
-    clips.push_back(AudioClip::Deferred("C" + std::to_string(i), 2000, [] { return std::vector<float>(2000, 0.1f); }));
-  eng::Audio::PrepareInBackground(clips);
-  eng::Audio::Close();  // waits for the workers
-  for (const auto& c : clips) EXPECT_TRUE(c->ready()) << c->name();
+    quick.push_back(AudioClip::Deferred("C" + std::to_string(i), 2000, [] { return std::vector<float>(2000, 0.1f); }));
+  eng::Audio::PrepareInBackground(quick);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto allReady = [&] {
+    return std::all_of(quick.begin(), quick.end(), [](const auto& c) { return c->ready(); });
+  };
+  while (!allReady() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(allReady());
+
+  // Slow ones: closing stops the workers after the clips in hand; the rest are made when needed.
+  std::atomic<int> made{0};
+  std::vector<std::shared_ptr<AudioClip>> slow;
+  for (int i = 0; i < 40; ++i)
+    slow.push_back(AudioClip::Deferred("S" + std::to_string(i), 100, [&made] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ++made;
+      return std::vector<float>(100, 0.2f);
+    }));
+  eng::Audio::PrepareInBackground(slow);
+  eng::Audio::Close();
+  EXPECT_LT(made.load(), 40);
+  EXPECT_NEAR(slow.back()->Sample(50), 0.2f, 1e-4f) << "a clip the workers left is made on its first read";
 }
 
 TEST_F(AudioTest, AWavFileIsReadInTheMixersFormat) {
