@@ -73,7 +73,14 @@ struct Mixer {
       if (t.joinable()) t.join();
     workers.clear();
   }
-  ~Mixer() { StopWorkers(); }
+  // A run that never closed the device lets go of it here, before the clips it plays are freed.
+  ~Mixer() {
+    StopWorkers();
+    if (device) {
+      Mix_HaltChannel(-1);
+      Mix_CloseAudio();
+    }
+  }
 };
 
 Mixer& M() {
