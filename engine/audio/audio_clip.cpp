@@ -63,15 +63,15 @@ std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, int frames, Gen
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &length)) {
     Log::Error("Cannot read the sound " + path + ": " + SDL_GetError());
     return nullptr;
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kFrequency) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, kChannels, kFrequency) < 0) {
     Log::Error("Cannot convert the sound " + path + ": " + SDL_GetError());
     SDL_FreeWAV(buffer);
     return nullptr;
