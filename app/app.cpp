@@ -13,6 +13,7 @@
 #include "app/dump.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -137,6 +138,9 @@ int Run(int argc, char** argv) {
     SignalGuard signals;
     eng::InputModule input(!opt.headless);
     eng::UI::Install();  // canvases, pointer dispatch and their drawer
+    eng::Audio::Install();
+    // A windowed run sounds when there is a device; a headless one, or one without, runs silently.
+    if (!opt.headless) eng::Audio::Open();
     // Script frames count from this run's first frame.
     const int base = eng::Time::frameCount();
     eng::Input::Script().Clear();
@@ -200,6 +204,7 @@ int Run(int argc, char** argv) {
       exitCode = 1;
     }
     engine.Shutdown();
+    eng::Audio::Close();
     eng::Input::Script().Clear();
   }
   eng::Display::Close();

@@ -1,5 +1,6 @@
 #include "app/dump.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -38,6 +39,14 @@ nlohmann::json DumpWorld() {
   nlohmann::json roots = nlohmann::json::array();
   for (eng::Object* r : w.roots()) roots.push_back(DumpObject(r));
   j["objects"] = std::move(roots);
+  nlohmann::json audio;
+  audio["device"] = eng::Audio::deviceOpen() ? eng::Audio::driverName() : "";
+  nlohmann::json played = nlohmann::json::array();
+  for (const eng::AudioEvent& e : eng::Audio::History())
+    played.push_back({{"time", e.time}, {"frame", e.frame}, {"kind", eng::Audio::KindName(e.kind)}, {"source", e.source},
+                      {"clip", e.clip}, {"gain", e.gain}, {"pan", e.pan}, {"loop", e.loop}});
+  audio["events"] = std::move(played);
+  j["audio"] = std::move(audio);
   return j;
 }
 

@@ -1,17 +1,23 @@
 // The game library: registers the game's scenes and templates with the engine.
 #include "game/game.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "game/content/sound_recipes.h"
 #include "game/content/play_scene.h"
 #include "game/framework/mono_singleton.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/runtime_storage_data.h"
 #include "game/sandbox/game_event.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_settings.h"
 
 namespace game {
 void RegisterGame() {
+  // The saved mute and volume apply from the first sound on.
+  SoundSettings::Load();
+  // With a device the sounds are made on a worker while the game starts; without one nothing needs them.
+  if (eng::Audio::deviceOpen()) eng::Audio::PrepareInBackground(content::AllAudioClips());
   RegisterPlayScene();
   // The start scene and the loading screen come later; for now the program opens on the play scene.
   eng::World::Get().LoadScene(1);
@@ -22,7 +28,6 @@ void ResetForTests() {
   PoolTable::ResetForTests();
   ObjectTemplate::ResetForTests();
   RuntimeStorageData::ResetForTests();
-  SoundRequest::ResetForTests();
   ResetSingletonsForTests();
 }
 }  // namespace game

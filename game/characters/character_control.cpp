@@ -9,13 +9,13 @@
 #include "engine/physics/physics_world.h"
 #include "game/characters/character_part.h"
 #include "game/framework/coroutine_utils.h"
+#include "game/framework/sound_manager.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/screen_interfaces.h"
-#include "game/sandbox/sound_request.h"
 #include "game/sandbox/spawn_system.h"
 
 using eng::Vector2;
@@ -54,7 +54,7 @@ void CharacterControl::CollectParts() {
 void CharacterControl::Initialized(PoolName id, bool isReverse) {
   if (!characterWeapon) characterWeapon = dynamic_cast<eng::Component*>(GetComponent<HeldWeaponSource>());
   UtilityCore::Initialized(id, isReverse);
-  SoundRequest::Play(spawn, 1.0f);
+  if (SoundManager* sound = SoundManager::Current()) sound->PlayOneShotSpecial(static_cast<Sound>(spawn), 1.0f);
   if (!initializeForTheFirstFime) {
     CollectParts();
     initializeForTheFirstFime = true;

@@ -15,6 +15,7 @@
 #include "engine/core/tween.h"
 #include "engine/math/math.h"
 #include "game/framework/pool_name.h"
+#include "game/framework/sound_id.h"
 #include "game/sandbox/enum_variable.h"
 #include "game/sandbox/utility_core.h"
 
@@ -22,9 +23,9 @@ class CharacterPart;
 
 class CharacterControl : public UtilityCore {
  public:
-  // Sound table ids of the spawn sounds.
-  static constexpr int kSoundSpawnedRagdoll = 8;
-  static constexpr int kSoundSpawnedRobot = 9;
+  // Sound ids of the spawn sounds.
+  static constexpr int kSoundSpawnedRagdoll = static_cast<int>(Sound::SpawnedRagdoll);
+  static constexpr int kSoundSpawnedRobot = static_cast<int>(Sound::SpawnedRobot);
   // A character this far below the arena's lowest line is removed at once.
   static constexpr float kFallDepth = 10.0f;
   static inline const std::string kNoWeaponToast = "There were no weapons nearby.";

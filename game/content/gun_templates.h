@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "game/framework/pool_name.h"
+#include "game/framework/sound_id.h"
 
 namespace content {
 
-// Sound table ids the plain guns play.
-inline constexpr int kSoundAK47 = 2;
-inline constexpr int kSoundSniper = 3;
-inline constexpr int kSoundPistol = 5;
-inline constexpr int kSoundScifi = 15;
+// Sound ids the plain guns play.
+inline constexpr int kSoundAK47 = static_cast<int>(Sound::AK47);
+inline constexpr int kSoundSniper = static_cast<int>(Sound::Sniper);
+inline constexpr int kSoundPistol = static_cast<int>(Sound::Pistol);
+inline constexpr int kSoundScifi = static_cast<int>(Sound::Scifi);
 
 // Most live copies of one gun.
 inline constexpr int kGunPoolMax = 8;

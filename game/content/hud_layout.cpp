@@ -18,6 +18,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/content/arena.h"
 #include "game/content/item_catalogue.h"
+#include "game/content/sound_table.h"
 #include "game/content/ui_style.h"
 #include "game/framework/object_template.h"
 #include "game/sandbox/game_manager.h"
@@ -82,6 +83,7 @@ void BuildTile(Object* root) {
   bg->set_color(Color::FromHex(0x2A3148));
   auto* button = root->AddComponent<eng::Button>();
   button->set_targetGraphic(bg);
+  WithClickSound(button);
   auto* ui = root->AddComponent<ItemUI>();
 
   eng::Image* well = UB::MakeImage(root, "Well", Top({140, 130}, -75), Rounded(140, 130, 14),
@@ -207,7 +209,7 @@ void BuildGameHud(Object* gameUICanvas) {
     grid->constraintCount = 3;
     grid->childAlignment = TextAnchor::UpperCenter;
     for (const MenuButton& a : kActions) {
-      eng::Button* b = RoundButton(list, a.name, UiRect::At({0, 1}, {212, 92}), "", a.color);
+      eng::Button* b = WithClickSound(RoundButton(list, a.name, UiRect::At({0, 1}, {212, 92}), "", a.color));
       // Child 0 is the on-mark.
       eng::Image* mark = UB::MakeImage(b->gameObject(), "On", UiRect::At({1, 1}, {26, 26}, {-18, -18}),
                                        UB::CircleSprite(), kOn);
@@ -238,7 +240,7 @@ void BuildGameHud(Object* gameUICanvas) {
     v->spacing = 14;
     v->childAlignment = TextAnchor::UpperCenter;
     for (const char* tool : {"Rope", "Wood", "Steel", "Spring", "Bandage"}) {
-      eng::Button* b = RoundButton(content, tool, UiRect::At({0.5f, 1}, {270, 92}), tool, kButton, 30);
+      eng::Button* b = WithClickSound(RoundButton(content, tool, UiRect::At({0.5f, 1}, {270, 92}), tool, kButton, 30));
       Frame(b->gameObject(), "SelectTool", {270, 92}, kAccent)->SetActive(false);
       std::string name = tool;
       b->onClick.AddPersistentListener([hud, name] { hud->Tool(name); });
@@ -260,7 +262,7 @@ void BuildGameHud(Object* gameUICanvas) {
                                                           {"Ice", "Ice"},     {"Water", "Water"},
                                                           {"Laser", "Laser"}, {"Teleport", "Teleport"}};
     for (auto [name, label] : powers) {
-      eng::Button* b = RoundButton(content, name, UiRect::At({0, 1}, {132, 96}), label, kButton, 21);
+      eng::Button* b = WithClickSound(RoundButton(content, name, UiRect::At({0, 1}, {132, 96}), label, kButton, 21));
       std::string n = name;
       b->onClick.AddPersistentListener([hud, n] { hud->Power(n); });
     }
@@ -324,6 +326,7 @@ void BuildGameHud(Object* gameUICanvas) {
     t->set_raycastTarget(false);
     const std::string name = m.name;
     if (name == "ButtonAutoAttack") {
+      WithClickSound(b);  // the only one of the row that does not click in its handler
       t->set_text("Auto\nAttack");
       t->set_fontSize(20);
       Object* on = Frame(o, "On", {112, 112}, kOn);

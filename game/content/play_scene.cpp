@@ -18,8 +18,10 @@
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
 #include "game/content/screens.h"
+#include "game/content/sound_table.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
+#include "game/framework/sound_manager.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
@@ -153,6 +155,9 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"GameManager", BuildGameManager, Live<GameManager>},
       {"PoolManager", [] { Object::Create("PoolManager")->AddComponent<PoolManager>(); }, Live<PoolManager>},
       {"PoolByID", [] { Object::Create("PoolByID")->AddComponent<PoolByID>(); }, Live<PoolByID>},
+      // The music player belongs to the start scene; until there is one, the first play scene makes it.
+      {"MusicManager", [] { BuildMusicManager(); }, Live<MusicManager>},
+      {"SoundManager", [] { BuildSoundManager(); }, Live<SoundManager>},
       {"CameraHandle", BuildCameraRig, Live<CameraHandle>},
       {"BlockManager", [] { BuildArena(); }, Live<BlockManager>},
       {"RaycastManager", BuildRaycast, Live<RaycastManager>},

@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/ui_builder.h"
 #include "game/content/hud_layout.h"
+#include "game/content/sound_table.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
@@ -167,9 +168,10 @@ Object* BuildKillUICanvas() {
   countBox->set_raycastTarget(false);
   Label(countBox->gameObject(), "tmp_NumberOfObject", UiRect::Fill(), "0 / 10", 40);
 
-  // Match buttons bottom right.
-  RoundButton(screen, "Play", UiRect::At({1, 0}, {220, 110}, {-40, 40}), "Play", kGreen, 40);
-  RoundButton(screen, "Stop", UiRect::At({1, 0}, {220, 110}, {-280, 40}), "Stop", kRed, 40);
+  // Match buttons bottom right. Starting and stopping a match has no click of its own; the rest
+  // click in their handlers.
+  WithClickSound(RoundButton(screen, "Play", UiRect::At({1, 0}, {220, 110}, {-40, 40}), "Play", kGreen, 40));
+  WithClickSound(RoundButton(screen, "Stop", UiRect::At({1, 0}, {220, 110}, {-280, 40}), "Stop", kRed, 40));
   RoundButton(screen, "Clear", UiRect::At({1, 0}, {220, 110}, {-520, 40}), "Clear", kButton, 40);
   RoundButton(screen, "Home", UiRect::At({1, 1}, {200, 96}, {-320, -40}), "Home", kButton, 38)
       ->onClick.AddPersistentListener([] {
@@ -221,7 +223,7 @@ Object* BuildCharacterControlUICanvas() {
     control->skillItems.push_back(eng::Ref<Object>(bo));
   }
 
-  RoundButton(screen, "Back", UiRect::At({0, 1}, {220, 96}, {40, -40}), "Back", kButton, 38)
+  WithClickSound(RoundButton(screen, "Back", UiRect::At({0, 1}, {220, 96}, {40, -40}), "Back", kButton, 38))
       ->onClick.AddPersistentListener([] {
         CanvasManager* cm = Manager();
         if (GameUICanvas* hud = cm ? cm->gameUICanvas.Get() : nullptr) hud->JoystickToGame();

@@ -5,7 +5,7 @@
 #include "engine/core/random.h"
 #include "game/framework/pool_by_id.h"
 #include "game/items/bullet_core.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 
 void GunWeapon::Shot() {
   eng::Object* muzzle = spawnButtlet.Get();
@@ -40,5 +40,5 @@ void GunWeapon::Shot() {
 
 void GunWeapon::ResetParticles() {
   if (FireAnimation* f = fireAnimation.Get()) f->Play();
-  if (shot >= 0) SoundRequest::Play(shot, 1.0f);
+  if (SoundManager* sound = SoundManager::Current(); sound && shot >= 0) sound->PlaySound(static_cast<Sound>(shot), 1.0f);
 }

@@ -7,7 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/tween.h"
 #include "game/framework/coroutine_utils.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 
 float BlockManager::MarkerX(size_t i) const {
   const eng::Object* o = i < blockX.size() ? blockX[i].Get() : nullptr;
@@ -67,7 +67,7 @@ eng::Transform* BlockManager::GetRandomPosition() const {
 void BlockManager::OnBlockContact(const eng::Collision2D& collision) {
   if (collision.relativeVelocity.magnitude() <= kWallHitSpeed || playSound) return;
   playSound = true;
-  SoundRequest::Play(SoundRequest::Wall, 1.0f);
+  if (SoundManager* sound = SoundManager::Current()) sound->PlaySound(Sound::Wall, 1.0f);
   eng::Ref<BlockManager> self = this;
   CoroutineUtils::PlayCoroutine(
       [self] {

@@ -13,7 +13,7 @@
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 
 using eng::Vector2;
 using eng::Vector3;
@@ -124,7 +124,7 @@ void SpawnSystem::OnTouchPBegan(Vector2 touchPosition) {
   if (!IsSpawn) return;
   TimeSpawn = 0.0f;
   IsSpawn = false;
-  SoundRequest::Play(SoundRequest::Spawned, 1.0f);
+  if (SoundManager* sound = SoundManager::Current()) sound->PlaySound(Sound::Spawned, 1.0f);
   // The tutorial toast hears the drop on its own ("drop_item").
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return;

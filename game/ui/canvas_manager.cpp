@@ -7,14 +7,15 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/framework/settings_override.h"
 #include "game/sandbox/game_manager.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/sandbox_hud.h"
 #include "game/ui/ui_animation.h"
 
 namespace {
-constexpr int kClickSound = 12;
-void Click() { SoundRequest::Play(kClickSound, 1.0f); }
+void Click() {
+  if (SoundManager* sound = SoundManager::Current()) sound->PlayOnShot(Sound::Click, 1.0f);
+}
 }  // namespace
 
 // ---- MainUICanvas

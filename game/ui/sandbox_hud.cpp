@@ -17,7 +17,7 @@
 #include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
 #include "game/sandbox/screen_interfaces.h"
-#include "game/sandbox/sound_request.h"
+#include "game/framework/sound_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/sandbox/utility_core.h"
 #include "game/ui/canvas_manager.h"
@@ -26,11 +26,12 @@
 
 namespace {
 
-constexpr int kClickSound = 12;
 constexpr float kSlide = 0.3f;
 constexpr float kTapDistance = 0.5f;
 
-void Click() { SoundRequest::Play(kClickSound, 1.0f); }
+void Click() {
+  if (SoundManager* sound = SoundManager::Current()) sound->PlayOnShot(Sound::Click, 1.0f);
+}
 
 void ShowPopup(Popup p) {
   if (CanvasManager* cm = CanvasManager::Current()) cm->ShowPopup(p);

@@ -303,6 +303,25 @@ TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
   const auto* crate = FindObject(j.at("objects"), "Wood");
   ASSERT_NE(crate, nullptr) << "the scripted touch spawned nothing";
   EXPECT_EQ(crate->at("activeInHierarchy"), true);
+
+  // What was heard, and when: a headless run has no device and records it all the same.
+  const auto& audio = j.at("audio");
+  EXPECT_EQ(audio.at("device"), "");
+  auto first = [&](const std::string& kind, const std::string& clip) -> const nlohmann::json* {
+    for (const auto& e : audio.at("events"))
+      if (e.at("kind") == kind && e.at("clip") == clip) return &e;
+    return nullptr;
+  };
+  const nlohmann::json* music = first("play", "Login");
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(music->at("loop"), true);
+  EXPECT_LE(music->at("frame").get<int>(), 2) << "the music starts with the scene";
+  for (const char* clip : {"Click", "SpawnedRagdoll", "Spawned"}) {
+    const nlohmann::json* e = first("oneshot", clip);
+    ASSERT_NE(e, nullptr) << clip;
+    EXPECT_GE(e->at("frame").get<int>(), 3) << clip << " before the tap that made it";
+  }
+  EXPECT_GE(first("oneshot", "Spawned")->at("frame").get<int>(), 40);
 }
 
 TEST_F(AppRun, ScriptQuitEndsTheRunBeforeTheFrameLimit) {

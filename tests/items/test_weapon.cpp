@@ -355,7 +355,7 @@ TEST_F(WeaponTest, ShotPopsAProjectileFromThePoolAndInitsIt) {
   GunWeapon* gun = SpawnGun(PoolName::Sniper, {0.0f, 2.0f, 0.0f});
   ASSERT_TRUE(gun && gun->bulletPrefab);
   gun->rb->set_gravityScale(0.0f);
-  int sounds = SoundRequest::requestCount;
+  const int sounds = Played("Sniper");
   gun->Shot();
   PoolByID* pool = PoolByID::Get();
   ASSERT_TRUE(pool);
@@ -369,8 +369,7 @@ TEST_F(WeaponTest, ShotPopsAProjectileFromThePoolAndInitsIt) {
   EXPECT_FLOAT_EQ(bullet->damage, gun->WeaponDamage);
   EXPECT_NEAR(bullet->direction.x, 1.0f, 1e-4f);
   EXPECT_NEAR((b->transform()->position() - gun->spawnButtlet->transform()->position()).magnitude(), 0.0f, 1e-4f);
-  EXPECT_EQ(SoundRequest::requestCount, sounds + 1);
-  EXPECT_EQ(SoundRequest::lastSound, content::kSoundSniper);
+  EXPECT_EQ(Played("Sniper"), sounds + 1);
   EXPECT_EQ(gun->fireAnimation->playCount(), 1);
   // The bullet flies and goes back to its pool; the next shot reuses it.
   Frames(240);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/input/input_module.h"
 #include "engine/physics/physics_world.h"
@@ -14,7 +16,6 @@
 #include "engine/render/display.h"
 #include "engine/render/renderer.h"
 #include "game/sandbox/raycast_manager.h"
-#include "game/sandbox/sound_request.h"
 #include "game/sandbox/spawn_system.h"
 #include "tests/framework/spine_fixture.h"
 
@@ -36,6 +37,12 @@ class SandboxTest : public SpineTest {
     eng::Input::ResetForTests();
     eng::Display::Close();
     eng::Renderer::ResetForTests();
+    eng::Audio::ResetForTests();
+  }
+
+  // One-shots of this clip the mixer has started so far.
+  static int Played(const std::string& clip) {
+    return static_cast<int>(eng::Audio::Find(eng::AudioEvent::Kind::OneShot, clip).size());
   }
 
   // A main camera at (x, y, -10) showing `size` units above and below its centre.

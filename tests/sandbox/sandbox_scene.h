@@ -8,6 +8,7 @@
 
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "game/content/sound_table.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/block_manager.h"
@@ -87,8 +88,8 @@ class SandboxSceneTest : public SandboxTest {
     return b;
   }
 
-  // GameManager (sandbox, Ingame), the pools, the spawn system (floor layer blocks), the arena and
-  // the camera.
+  // GameManager (sandbox, Ingame), the pools, the spawn system (floor layer blocks), the arena, the
+  // sound player and the camera.
   void BuildScene() {
     AddRows();
     MakeCamera(5.0f);
@@ -99,6 +100,7 @@ class SandboxSceneTest : public SandboxTest {
     spawn = eng::Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
     spawn->IngoreLayerMask = eng::Physics2D::MaskOf({20});
     block = MakeArena();
+    content::BuildSoundManager();
     Frames(1);
   }
 

@@ -79,23 +79,23 @@ TEST_F(ArenaTest, WallHitSoundAtMostTwiceASecondAlsoWhilePaused) {
   eng::Collision2D soft;
   soft.relativeVelocity = {0, -9};
   block->OnBlockContact(soft);
-  EXPECT_EQ(SoundRequest::requestCount, 0);
+  EXPECT_EQ(eng::Audio::History().size(), 0u);
   block->OnBlockContact(hard);
-  EXPECT_EQ(SoundRequest::requestCount, 1);
-  EXPECT_EQ(SoundRequest::lastSound, SoundRequest::Wall);
+  EXPECT_EQ(Played("Wall"), 1);
+  EXPECT_EQ(eng::Audio::History().size(), 1u);
   RunSeconds(0.2f);
   block->OnBlockContact(hard);
-  EXPECT_EQ(SoundRequest::requestCount, 1);
+  EXPECT_EQ(Played("Wall"), 1);
   eng::Time::SetTimeScale(0.0f);  // the re-arm counts real time
   RunSeconds(0.4f);
   block->OnBlockContact(hard);
-  EXPECT_EQ(SoundRequest::requestCount, 2);
+  EXPECT_EQ(Played("Wall"), 2);
 }
 
 TEST_F(ArenaTest, FallingBoxHitsTheFloorWithASound) {
   spawn->SpawnWithId({0, 3, 0}, PoolName::Wood)->GetComponent<eng::Rigidbody2D>()->set_velocity({0, -15});
   RunSeconds(1.0f);
-  EXPECT_EQ(SoundRequest::requestCount, 1);
+  EXPECT_EQ(Played("Wall"), 1);
 }
 
 // ---- camera ----

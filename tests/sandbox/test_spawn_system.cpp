@@ -47,7 +47,7 @@ TEST_F(SpawnSystemTest, TapSpawnsHalfAUnitBelowTheFingerThenWaitsForTheCoolDown)
   EXPECT_NEAR(Last()->transform()->position().x, 1.0f, 1e-3f);
   EXPECT_NEAR(Last()->transform()->position().y, 1.5f, 1e-3f);
   EXPECT_EQ(Last()->name(), "Wood");
-  EXPECT_EQ(SoundRequest::lastSound, SoundRequest::Spawned);
+  EXPECT_EQ(Played("Spawned"), 1);
   EXPECT_EQ(Last()->GetComponent<ObjectCore>()->Id, PoolName::Wood);
 
   Tap({3.0f, 2.0f});  // within 0.5 s

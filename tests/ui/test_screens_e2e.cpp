@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/render/display.h"
 #include "engine/ui/canvas.h"
@@ -136,6 +137,9 @@ TEST_F(ScreensEndToEnd, SandboxSessionFromTheMainScreenAndBack) {
   eng::Object* mainScreen = world.Find("MainUICanvas");
   ASSERT_NE(mainScreen, nullptr);
   EXPECT_EQ(ShownScreen(), mainScreen);
+  // The music runs from the scene's first frame, round and round.
+  ASSERT_EQ(eng::Audio::Find(eng::AudioEvent::Kind::Play, "Login").size(), 1u);
+  EXPECT_TRUE(eng::Audio::Find(eng::AudioEvent::Kind::Play, "Login")[0].loop);
   Shot("main");
 
   // "Game" on the main screen: the button starting the sandbox.
@@ -150,6 +154,8 @@ TEST_F(ScreensEndToEnd, SandboxSessionFromTheMainScreenAndBack) {
   Frames(60);
   ASSERT_EQ(LiveCharacters().size(), 1u);
   EXPECT_EQ(SpawnSystem::Get()->NumberOfCharacter, 1);
+  EXPECT_EQ(Played("Click"), 1) << "the start clicks once";
+  EXPECT_EQ(Played("SpawnedRagdoll"), 1) << "the first character pops in";
   Shot("game");
 
   // ---- the character tab and two characters spawned by arena taps
@@ -176,15 +182,19 @@ TEST_F(ScreensEndToEnd, SandboxSessionFromTheMainScreenAndBack) {
   }
   Frames(90);
   ASSERT_EQ(LiveCharacters().size(), 3u);
+  EXPECT_EQ(Played("Spawned"), 2) << "each drop by a tap pops";
   EXPECT_EQ(SpawnSystem::Get()->NumberOfCharacter, 3);
   EXPECT_EQ(hud->tmp_NumberOfCharacter->text(), "3 / 10");
   Shot("characters");
 
   // ---- the gun tab, a gun tile and the gun spawned right of the characters
+  const int clicks = Played("Click");
   ASSERT_TRUE(TapOn(gameScreen, "TabFirearrms"));
   EXPECT_EQ(hud->previeusTabId, "Firearrms");
+  EXPECT_EQ(Played("Click"), clicks + 1) << "a tab clicks once";
   Shot("tab_guns");
   ASSERT_TRUE(TapOn(gameScreen, "AK47"));
+  EXPECT_EQ(Played("Click"), clicks + 2) << "a tile clicks once";
   EXPECT_EQ(GameManager::Get()->State, Gameplay::Spawn);
   // The tapped tile took the selection from the tab's first tile.
   {
@@ -242,6 +252,7 @@ TEST_F(ScreensEndToEnd, SandboxSessionFromTheMainScreenAndBack) {
   eng::Input::Script().TouchUp(eng::Time::frameCount() + 2, 0);
   Frames(30);
   EXPECT_GT(gun->shotCount() - shotsBefore, 1) << "the gun fired no burst";
+  EXPECT_EQ(Played("AK47"), gun->shotCount()) << "every shot sounds";
   EXPECT_FALSE(gun->IsUsing);
   int hurt = 0;
   for (const auto& [part, hp] : hpBefore)
