@@ -19,6 +19,7 @@
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
 #include "game/content/screens.h"
+#include "game/content/tool_templates.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/block_manager.h"
@@ -28,6 +29,7 @@
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/raycast_manager.h"
 #include "game/sandbox/spawn_system.h"
+#include "game/sandbox/tool_system.h"
 
 namespace content {
 
@@ -142,6 +144,10 @@ void BuildPlayScene() {
   input->AddComponent<RaycastManager>()->IngoreLayer = Physics2D::MaskOf({9, 19, 20, 29});
 
   BuildDrag();
+
+  auto* tools = Object::Create("ToolSystem")->AddComponent<ToolSystem>();
+  tools->IngoreTags = {"Tool", "Bullet"};
+  tools->toolTemplates = ToolTemplates();
 
   auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
   spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});

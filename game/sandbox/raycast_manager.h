@@ -25,9 +25,6 @@ class RaycastManager : public eng::Component {
   RaycastState state = RaycastState::None;
   int IngoreLayer = 0;  // bit n set: the touch ray skips layer n
 
-  // Reads the tool system's chosen tool; with none installed no tool counts as chosen.
-  static inline std::function<ToolType()> ToolSelectReader;
-
   void Update() override;
 
   // The collider under a screen point (the first hit of the camera ray), skipping IngoreLayer.

@@ -47,9 +47,6 @@ class SpawnSystem : public MonoSingleton<SpawnSystem> {
   // candidate of the right tag passes the first, none the second.
   static inline std::function<bool(const ObjectCore&)> WeaponFilter;
   static inline std::function<bool(const ObjectCore&)> MachineCanUsing;
-  // Removes the joint tool whose collider the player tapped (ToolCore::RemoveObject of the root);
-  // false when the root is no tool.
-  static inline std::function<bool(eng::Object* root)> RemoveTool;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -17,6 +17,7 @@
 #include "game/sandbox/object_core.h"
 #include "game/sandbox/sound_request.h"
 #include "game/sandbox/spawn_system.h"
+#include "game/sandbox/tool_system.h"
 #include "game/sandbox/utility_core.h"
 #include "game/ui/item_ui.h"
 
@@ -40,7 +41,6 @@ void GameUICanvasLinks::ResetForTests() {
   ShowPopup = nullptr;
   ShowTutorial = nullptr;
   ResetAllSkill = nullptr;
-  ToolSelect = nullptr;
   HasBombBase = nullptr;
   RunSetPosY = nullptr;
 }
@@ -423,7 +423,8 @@ void GameUICanvas::OnTouchPBegan(eng::Vector2) {
     previeusTabId.clear();
     isTab = false;
   }
-  const ToolType chosen = GameUICanvasLinks::ToolSelect ? GameUICanvasLinks::ToolSelect() : ToolType::None;
+  ToolSystem* tools = ToolSystem::Get();
+  const ToolType chosen = tools ? tools->ToolSelect : ToolType::None;
   if (IsTool && chosen == ToolType::None) {
     IsTool = false;
     HideToolPanel();

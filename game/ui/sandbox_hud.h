@@ -30,8 +30,6 @@ struct GameUICanvasLinks {
   static inline std::function<void(const std::string&)> ShowTutorial;
   // The titan-control screen's skill buttons for this titan.
   static inline std::function<void(PoolName)> ResetAllSkill;
-  // The joint tool chosen now (ToolSystem.ToolSelect).
-  static inline std::function<ToolType()> ToolSelect;
   // Whether an object carries a bomb base (BoomCore). Unset: the catalogue decides (an Explosives
   // entry is a bomb).
   static inline std::function<bool(eng::Object*)> HasBombBase;
