@@ -7,6 +7,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/paint.h"
+#include "engine/render/sprite_slicer.h"
 #include "game/content/procedural_art.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/object_core.h"
@@ -310,6 +311,8 @@ void RegisterTestObjects() {
         col->set_size({1.0f, 1.0f});
         col->set_friction(0.6f);
         root->AddComponent<ObjectCore>();
+        // A breakable material: the laser cuts it in two.
+        root->AddComponent<eng::Sliceable>();
         // The query box that marks a pause-time drop place taken.
         eng::Object* ray = eng::Object::Create("raycast", root);
         ray->set_tag("Object");

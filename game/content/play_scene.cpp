@@ -18,6 +18,7 @@
 #include "game/content/arena.h"
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
+#include "game/content/power_templates.h"
 #include "game/content/screens.h"
 #include "game/content/tool_templates.h"
 #include "game/framework/pool_by_id.h"
@@ -148,6 +149,8 @@ void BuildPlayScene() {
   auto* tools = Object::Create("ToolSystem")->AddComponent<ToolSystem>();
   tools->IngoreTags = {"Tool", "Bullet"};
   tools->toolTemplates = ToolTemplates();
+
+  BuildPowers();
 
   auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
   spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});

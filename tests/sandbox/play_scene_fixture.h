@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
@@ -20,7 +21,10 @@ class PlaySceneTest : public CharacterSceneTest {
     ASSERT_TRUE(eng::Display::OpenHeadless(1280, 720));
     eng::InputModule::SetWindowSize(1280, 720);
     // No screen in the way of the fingers, the camera still at the arena's centre.
-    for (eng::Canvas* c : eng::World::Get().FindObjectsOfType<eng::Canvas>()) c->gameObject()->SetActive(false);
+    for (eng::Canvas* c : eng::World::Get().FindObjectsOfType<eng::Canvas>()) {
+      hiddenScreens.emplace_back(c->gameObject());
+      c->gameObject()->SetActive(false);
+    }
     if (CameraHandle* h = CameraHandle::Get()) h->set_enabled(false);
     eng::Camera* cam = eng::Camera::main();
     ASSERT_NE(cam, nullptr);
@@ -55,4 +59,5 @@ class PlaySceneTest : public CharacterSceneTest {
   }
 
   GameManager* gm = nullptr;
+  std::vector<eng::Ref<eng::Object>> hiddenScreens;  // the interface put away at the start
 };
