@@ -59,7 +59,11 @@ TexPtr Crosshair(Color c, Color light) {
 
 TexPtr Streak(Color c) {
   TexPtr t = art::NewTexture(20, 2);
-  for (int x = 0; x < 20; ++x) t->SetPixel(x, x > 4 ? 1 : 0, Color(c.r, c.g, c.b, 0.25f + 0.75f * x / 19.0f));
+  for (int x = 0; x < 20; ++x) {
+    const Color px(c.r, c.g, c.b, 0.45f + 0.55f * x / 19.0f);
+    t->SetPixel(x, 0, px);
+    if (x > 4) t->SetPixel(x, 1, px);
+  }
   return t;
 }
 
@@ -395,7 +399,7 @@ void BuildPowers() {
     Object* streaks = Object::Create("streaks", c->gameObject());
     const TexPtr tex = Streak(Hex(0xFFFFFF));
     const float rows[][2] = {{-0.9f, 0.5f}, {0.2f, 0.1f}, {-0.3f, -0.35f}, {0.7f, 0.75f}, {0.0f, -0.8f}};
-    for (const auto& r : rows) Picture("streak", streaks, tex, {r[0], r[1], 0.0f}, 1.0f, kCursorOrder);
+    for (const auto& r : rows) Picture("streak", streaks, tex, {r[0], r[1], 0.0f}, 1.6f, kCursorOrder);
     Motion(streaks, CursorMotion::Kind::Streaks, 3.5f, 0.0f, 1.4f);
     cursors.push_back(c);
   }
