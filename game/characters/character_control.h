@@ -69,6 +69,36 @@ class CharacterControl : public UtilityCore {
   void Report(std::vector<std::string> message) override;
   void ReportWeapon(std::vector<eng::Object*> gos) override {}
 
+  // ---- reactions to what acts on the character from outside (character_reactions.cpp), in slot
+  // order. Each fans out to the parts in the order of characterParts.
+  void OnTitanBlackHole(eng::Vector3 center, eng::Object* mine) override;
+  void OnTitanMapLaser(eng::Vector3 center, eng::Object* mine) override;
+  void OnTitanMapLaserHole(eng::Vector3 center, eng::Object* mine) override;
+  void OnTitanStunDown(eng::Vector3 center, eng::Object* mine) override;
+  void CaculateDamageAOE(eng::Vector2 direction, float damage) override;
+  void CaculateEffectAOEFire(ParticleType type, eng::Vector3 center, float _damage) override;
+  void CaculateEffectAOEIce(ParticleType type, eng::Vector3 center, float _damage) override;
+  void CaculateEffectAOELighting(ParticleType type, eng::Vector3 center, float _damage) override;
+  void CaculateEffectAOEBlackHole(ParticleType type, eng::Vector3 center, float _damage) override;
+  void WindPower() override;
+  void GravityPower() override;
+  void LightingPower() override;
+  void FirePower() override;
+  void IcePower() override;
+  void LaserPower() override;
+  void OnAcidSyringe(eng::Color color, float dps) override;
+  void OnDeadSyringe(eng::Color color, float dps) override;
+  void OnHeartSyringe() override;
+  void OnSupermanSyringe() override;
+  void OnZombieSyringe(eng::Color color) override;
+  void AddForce(eng::Vector2 direction, float force) override;
+
+  // Area damage of this much or less does not reach a character holding a Beowulf.
+  static constexpr float kBeowulfShield = 12.0f;
+  // How close a laser (power or titan beam) must pass the torso to cut, and the delay of the cut.
+  static constexpr float kLaserReach = 0.5f;
+  static constexpr float kLaserDelay = 0.25f;
+
   void Update() override;
 
   const std::vector<eng::Ref<CharacterPart>>& GetCharacterParts() const { return characterParts; }
@@ -90,6 +120,12 @@ class CharacterControl : public UtilityCore {
   void AimAfter(float distance);
   eng::Object* OfferNearestWeapon(float distance);
   void ForEachPart(const std::function<void(CharacterPart&)>& fn);
+  // The held item's pool id (None when nothing is held).
+  PoolName HeldWeaponId() const;
+  // A titan's ability never acts on the titan that uses it.
+  bool IsOwnAbility(const eng::Object* mine) const;
+  // Schedules the laser cut of every live part that is not iced (false: one is pending already).
+  bool ScheduleLaserCut();
 
   bool removed_ = false;
 };

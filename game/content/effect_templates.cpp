@@ -7,6 +7,8 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/paint.h"
+#include "engine/render/sprite_slicer.h"
+#include "game/characters/count_down_clock.h"
 #include "game/content/procedural_art.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/object_core.h"
@@ -150,14 +152,29 @@ TexPtr PaintEffect(const EffectSpec& s) {
       Paint::FillCircle(*t, n / 2.0f, n / 2.0f, n * 0.18f, s.light);
       break;
     case Look::Clock:
+      // The face only: the two hands are sprites of their own that turn.
       t = art::NewTexture(n, n);
       Paint::FillCircle(*t, n / 2.0f, n / 2.0f, n * 0.5f, s.main);
-      Paint::Line(*t, n / 2, n / 2, n / 2, n - 3, s.light);
-      Paint::Line(*t, n / 2, n / 2, n - 4, n / 2, s.light);
+      for (int k = 0; k < 4; ++k) {
+        const int x = k == 1 ? n - 2 : (k == 3 ? 1 : n / 2), y = k == 0 ? n - 2 : (k == 2 ? 1 : n / 2);
+        t->SetPixel(x, y, s.light);
+      }
       Paint::Outline(*t, 0.5f);
       break;
   }
   return t;
+}
+
+// The stun clock's hands, turning about the face's centre, and the clock that turns them.
+void AddClockHands(eng::Object* root, const EffectSpec& s) {
+  auto hand = [&](const char* name, int length, Color c) {
+    TexPtr t = art::NewTexture(1, length);
+    t->Fill(c);
+    return art::SpriteObject(name, root, t, eng::Vector3::zero(), art::kOrderEffects + 1, {0.5f, 0.0f});
+  };
+  auto* clock = root->AddComponent<CountDownClock>();
+  clock->clockWiseFixedPos = hand("fixed", s.size / 2 - 3, Hex(0xC03030));
+  clock->clockWiseActivity = hand("activity", s.size / 2 - 1, s.light);
 }
 
 bool HasRow(const std::vector<PoolNameAndNamePrefab>& rows, PoolName id) {
@@ -295,6 +312,7 @@ void RegisterEffectTemplates() {
             auto* r = root->AddComponent<eng::SpriteRenderer>();
             r->sprite = art::WholeSprite(tex);
             r->set_sortingOrder(art::kOrderEffects);
+            if (spec.look == Look::Clock) AddClockHands(root, spec);
             return;
           }
           auto* ps = root->AddComponent<eng::ParticleSystem>();
@@ -324,6 +342,8 @@ void RegisterTestObjects() {
         col->set_size({1.0f, 1.0f});
         col->set_friction(0.6f);
         root->AddComponent<ObjectCore>();
+        // A breakable material: the laser cuts it in two.
+        root->AddComponent<eng::Sliceable>();
         // The query box that marks a pause-time drop place taken.
         eng::Object* ray = eng::Object::Create("raycast", root);
         ray->set_tag("Object");

@@ -17,8 +17,10 @@
 #include "game/content/arena.h"
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
+#include "game/content/power_templates.h"
 #include "game/content/screens.h"
 #include "game/content/sound_table.h"
+#include "game/content/tool_templates.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/sound_manager.h"
@@ -30,6 +32,8 @@
 #include "game/sandbox/sandbox_keys.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/sandbox/power_systerm.h"
+#include "game/sandbox/tool_system.h"
 
 namespace content {
 
@@ -136,6 +140,12 @@ void BuildRaycast() {
   input->AddComponent<RaycastManager>()->IngoreLayer = Physics2D::MaskOf({9, 19, 20, 29});
 }
 
+void BuildTools() {
+  auto* tools = Object::Create("ToolSystem")->AddComponent<ToolSystem>();
+  tools->IngoreTags = {"Tool", "Bullet"};
+  tools->toolTemplates = ToolTemplates();
+}
+
 void BuildSpawn() {
   auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
   spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});
@@ -162,6 +172,8 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"BlockManager", [] { BuildArena(); }, Live<BlockManager>},
       {"RaycastManager", BuildRaycast, Live<RaycastManager>},
       {"DragManager", BuildDrag, Live<DragManager>},
+      {"ToolSystem", BuildTools, Live<ToolSystem>},
+      {"PowerSysterm", [] { BuildPowers(); }, Live<PowerSysterm>},
       {"SpawnSystem", BuildSpawn, Live<SpawnSystem>},
       {"CanvasManager", [] { BuildScreens(); }, Live<CanvasManager>},
   };

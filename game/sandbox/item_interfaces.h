@@ -83,13 +83,6 @@ class UsableMachine {
   virtual bool CanUsing() const = 0;
 };
 
-// A joint tool on its root, which the remove mode takes away.
-class RemovableTool {
- public:
-  virtual ~RemovableTool() = default;
-  virtual void RemoveObject() = 0;
-};
-
 // Marks an object that carries a bomb base.
 class BombBase {
  public:

@@ -58,10 +58,3 @@ class ControlSticks {
   virtual eng::Vector2 AttackStick() const = 0;
 };
 
-// The joint-tool chooser.
-class ToolChoice {
- public:
-  virtual ~ToolChoice() = default;
-  // The tool chosen now (None: no tool).
-  virtual ToolType ToolSelect() const = 0;
-};

@@ -1,6 +1,8 @@
 // SpawnSystem: registry, cool-down, spawning by touch, remove mode and the nearest-object queries.
 #include "game/sandbox/spawn_system.h"
 
+#include "game/sandbox/tool_system.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -165,7 +167,8 @@ void SpawnSystem::OnTouchBegan(eng::RaycastHit2D hit) {
   eng::Object* obj = hit.collider->gameObject();
   if (gm->Mode == GameMode::KillThem && obj->CompareTag("People")) return;
   if (obj->CompareTag("Tool")) {
-    if (RemovableTool* tool = obj->root()->GetComponent<RemovableTool>())
+    ToolCore* tool = obj->root()->GetComponent<ToolCore>();
+    if (tool)
       tool->RemoveObject();
     else
       eng::Log::Warning("[SpawnSystem] the tapped tool has no ToolCore");

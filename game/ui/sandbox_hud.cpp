@@ -19,6 +19,7 @@
 #include "game/sandbox/screen_interfaces.h"
 #include "game/framework/sound_manager.h"
 #include "game/sandbox/spawn_system.h"
+#include "game/sandbox/tool_system.h"
 #include "game/sandbox/utility_core.h"
 #include "game/ui/canvas_manager.h"
 #include "game/ui/item_ui.h"
@@ -422,8 +423,8 @@ void GameUICanvas::OnTouchPBegan(eng::Vector2) {
     previeusTabId.clear();
     isTab = false;
   }
-  const ToolChoice* tools = InScene<ToolChoice>();
-  const ToolType chosen = tools ? tools->ToolSelect() : ToolType::None;
+  ToolSystem* tools = ToolSystem::Get();
+  const ToolType chosen = tools ? tools->ToolSelect : ToolType::None;
   if (IsTool && chosen == ToolType::None) {
     IsTool = false;
     HideToolPanel();

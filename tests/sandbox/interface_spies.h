@@ -8,13 +8,6 @@
 #include "engine/core/object.h"
 #include "game/sandbox/screen_interfaces.h"
 
-// The joint-tool chooser, answering with the tool a test sets.
-class ToolChoiceSpy : public eng::Component, public ToolChoice {
- public:
-  ToolType chosen = ToolType::None;
-  ToolType ToolSelect() const override { return chosen; }
-};
-
 // The tutorial: its toasts, phases and in-game starts.
 class TutorialSpy : public eng::Component, public TutorialScreen {
  public:

@@ -2,6 +2,7 @@
 // pools' hub events, remove mode, the character and object counts, and the nearest-object queries.
 #include <vector>
 
+#include "game/sandbox/tool_system.h"
 #include "engine/core/time.h"
 #include "game/sandbox/game_event.h"
 #include "tests/sandbox/sandbox_scene.h"
@@ -32,11 +33,6 @@ namespace {
 class UsableSpy : public eng::Component, public UsableMachine {
  public:
   bool CanUsing() const override { return true; }
-};
-class ToolSpy : public eng::Component, public RemovableTool {
- public:
-  int removed = 0;
-  void RemoveObject() override { ++removed; }
 };
 }  // namespace
 
@@ -277,11 +273,15 @@ TEST_F(SpawnSystemTest, RemoveModeOnAToolGoesToTheToolAndNeverToACore) {
   gm->State = Gameplay::Remove;
   eng::RaycastHit2D hit;
   hit.collider = col;
-  GameEvent::OnTouchBeganMethod(hit);  // no tool system yet: nothing, no crash
+  GameEvent::OnTouchBeganMethod(hit);  // a "Tool" without a ToolCore: nothing, no crash
   EXPECT_TRUE(tool->activeSelf());
-  auto* core = tool->AddComponent<ToolSpy>();
+  eng::Object* placed = eng::Object::Create("Rope");
+  placed->AddComponent<RopeTool>();
+  eng::Object* placedEnd = eng::Object::Create("sPoint", placed);
+  placedEnd->set_tag("Tool");
+  hit.collider = placedEnd->AddComponent<eng::CircleCollider2D>();
   GameEvent::OnTouchBeganMethod(hit);
-  EXPECT_EQ(core->removed, 1);
+  EXPECT_FALSE(placed->activeSelf()) << "the tapped tool went back to its pool";
   EXPECT_TRUE(tool->activeSelf());
 }
 

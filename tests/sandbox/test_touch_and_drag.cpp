@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/sandbox/tool_system.h"
 #include "engine/core/time.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/rigidbody2d.h"
@@ -88,12 +89,12 @@ TEST_F(TouchTest, HitIsAnnouncedFirstAfterTheStateCorrection) {
       {Gameplay::Remove, ToolType::None, Gameplay::Remove},
   };
   Box({1, 1});
-  auto* tools = eng::Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>();
+  auto* tools = eng::Object::Create("ToolSystem")->AddComponent<ToolSystem>();
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::EnumName(c.before));
     heard.clear();
     gm->State = c.before;
-    tools->chosen = c.tool;
+    tools->ToolSelect = c.tool;
     TouchDown({1, 1});
     TouchUp(1);
     Frames(3);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/sandbox/tool_system.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/ui/ui_builder.h"
@@ -49,6 +50,7 @@ class SandboxHudTest : public SandboxTest {
     eng::UI::SetScreenSize(1920, 1080);
     gm = eng::Object::Create("GameManager")->AddComponent<GameManager>();
     spawn = eng::Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
+    eng::Object::Create("ToolSystem")->AddComponent<ToolSystem>();
     catalogue.itemDescriptions = {Entry(PoolName::Zombie, WeaponType::None), Entry(PoolName::AK47, WeaponType::Gun),
                                   Entry(PoolName::Character, WeaponType::None),
                                   Entry(PoolName::Pistol, WeaponType::Gun), Entry(PoolName::Robot, WeaponType::None),
@@ -238,7 +240,6 @@ TEST_F(SandboxHudTest, ModesAreMutuallyExclusive) {
   hud->OnTouchPBegan({10, 10});
   EXPECT_FALSE(hud->IsTool);
   // With a tool chosen the panel stays.
-  Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>()->chosen = ToolType::Rope;
   hud->Tool();
   hud->Tool("Rope");
   EXPECT_EQ(gm->State, Gameplay::Tool);
