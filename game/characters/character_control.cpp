@@ -4,6 +4,7 @@
 
 #include "engine/core/enum_table.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_world.h"
@@ -112,6 +113,51 @@ void CharacterControl::Update() {
   CaculateFindWeapon();
   if (IsControlCharacter)
     OnAttackMethod(CharacterControlLinks::GetJoystickAttack ? CharacterControlLinks::GetJoystickAttack() : Vector2{});
+}
+
+// ---- area hits ----
+
+void CharacterControl::CaculateDamageAOE(Vector2 direction, float _damage) {
+  // The player's own character is spared while steered.
+  if (IsControlCharacter) return;
+  const Vector3 toward{direction.x, direction.y, 0.0f};
+  const Vector3 root = transform()->position();
+  ForEachPart([&](CharacterPart& p) {
+    p.CaculateDamage(_damage, toward, root);
+    p.AddForce(toward * -1.0f, 1.0f, 10.0f);
+  });
+}
+
+void CharacterControl::CaculateEffectAOEFire(ParticleType type, Vector3 center, float _damage) {
+  UtilityCore::CaculateEffectAOEFire(type, center, _damage);
+  ForEachPart([&](CharacterPart& p) { p.AddPower(PowerType::Fire, _damage); });
+}
+
+void CharacterControl::CaculateEffectAOEIce(ParticleType type, Vector3 center, float _damage) {
+  UtilityCore::CaculateEffectAOEIce(type, center, _damage);
+  ForEachPart([&](CharacterPart& p) { p.AddPower(PowerType::Ice, _damage); });
+}
+
+void CharacterControl::CaculateEffectAOELighting(ParticleType type, Vector3 center, float _damage) {
+  UtilityCore::CaculateEffectAOELighting(type, center, _damage);
+  // The last power broadcast decides the strength: all zero once powers are off, leaving the
+  // burn marks and the flash.
+  const ::PowerData power = PowerData;
+  ForEachPart([&](CharacterPart& p) {
+    p.AddForce(eng::Random::insideUnitSphere() * (power.PowerScale * 20.0f), 1.0f, 10.0f);
+    p.AddPower(PowerType::Lighting, power.Damage);
+    p.LightingEffect();
+  });
+}
+
+void CharacterControl::CaculateEffectAOEBlackHole(ParticleType type, Vector3 center, float _damage) {
+  UtilityCore::CaculateEffectAOEBlackHole(type, center, _damage);
+  ForEachPart([&](CharacterPart& p) {
+    const Vector3 at = p.transform()->position();
+    const Vector3 flat{center.x - at.x, center.y - at.y, 0.0f};
+    const float d = flat.magnitude();
+    p.AddForce(flat.normalized() * ((20.0f - d) * 5.0f), 0.02f, 10.0f);
+  });
 }
 
 void CharacterControl::FixedUpdate() {

@@ -76,6 +76,12 @@ class CharacterControl : public UtilityCore {
   void SetGravityRate(float value) override;
   float GetScaleRate() const override { return _lastScale; }
   void OnReciveMessage(std::string message, std::vector<std::string> args) override;
+  // Area hits: fall-off damage and a push away from the blast on every part, then the effects.
+  void CaculateDamageAOE(eng::Vector2 direction, float _damage) override;
+  void CaculateEffectAOEFire(ParticleType type, eng::Vector3 center, float _damage) override;
+  void CaculateEffectAOEIce(ParticleType type, eng::Vector3 center, float _damage) override;
+  void CaculateEffectAOELighting(ParticleType type, eng::Vector3 center, float _damage) override;
+  void CaculateEffectAOEBlackHole(ParticleType type, eng::Vector3 center, float _damage) override;
   void FixedUpdate() override;
   void RemoveObject() override;
   void OnActionActive() override;

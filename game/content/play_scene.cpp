@@ -1,6 +1,7 @@
 // The play scene's objects and their settings.
 #include "game/content/play_scene.h"
 
+#include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/projectile_templates.h"
@@ -21,6 +22,7 @@
 #include "game/content/screens.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
+#include "game/framework/sprite_number_system.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
@@ -72,6 +74,7 @@ void RegisterPlayContent() {
   RegisterProjectileTemplates();
   RegisterGunTemplates();
   RegisterCharacterTemplates();
+  RegisterBombTemplates();
   RegisterTestObjects();
 }
 
@@ -134,6 +137,7 @@ void BuildPlayScene() {
 
   Object::Create("PoolManager")->AddComponent<PoolManager>();
   Object::Create("PoolByID")->AddComponent<PoolByID>();
+  Object::Create("SpriteNumberSystem")->AddComponent<SpriteNumberSystem>()->number = DigitSprites();
 
   BuildCameraRig();
   BuildArena();

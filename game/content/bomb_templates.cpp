@@ -1,0 +1,414 @@
+// Bomb templates: pictures, bodies, colliders, children and blast data.
+#include "game/content/bomb_templates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/render/paint.h"
+#include "engine/render/particle_system.h"
+#include "game/content/procedural_art.h"
+#include "game/framework/object_template.h"
+#include "game/framework/pool_manager.h"
+#include "game/items/boom_core.h"
+
+namespace content {
+
+namespace {
+
+using art::Hex;
+using eng::Color;
+using eng::RectInt;
+using eng::Texture;
+using eng::Vector2;
+using eng::Vector3;
+using TexPtr = std::shared_ptr<Texture>;
+namespace Paint = eng::Paint;
+using P = PoolName;
+
+void R(Texture& t, int x, int y, int w, int h, Color c) { Paint::FillRect(t, {x, y, w, h}, c); }
+void C(Texture& t, float x, float y, float r, Color c) { Paint::FillCircle(t, x, y, r, c); }
+
+// A picture and the shape of its body: a circle (radius in pixels) or a box hugging the picture.
+struct Look {
+  int w, h;
+  std::function<void(Texture&)> paint;
+  float circleRadius = 0.0f;  // pixels; 0 = box
+};
+
+const Color kFuse = Hex(0x7A4A26);
+const Color kSpark = art::palette::kFireLight;
+const Color kRed = Hex(0xD8342A);
+const Color kRedDark = Hex(0x9A1E18);
+
+Look LookOf(PoolName id) {
+  using namespace art::palette;
+  switch (id) {
+    case P::Grenade:  // green ribbed grenade with lever and pin
+      return {10, 13, [](Texture& t) {
+                Paint::FillEllipse(t, {0, 0, 10, 10}, Hex(0x4E6B2E));
+                for (int y = 2; y < 9; y += 3) R(t, 1, y, 8, 1, Hex(0x33481E));
+                R(t, 4, 1, 1, 8, Hex(0x33481E));
+                R(t, 3, 9, 4, 2, kSteelDark);  // fuse head
+                R(t, 6, 10, 3, 1, kSteel);     // lever
+                C(t, 2.0f, 11.5f, 1.2f, kSteel);  // pin ring
+                R(t, 2, 5, 2, 2, Hex(0x7A9A4A));  // shine
+              }, 5.0f};
+    case P::TimeBomb:  // dynamite bundle taped, with a dark screen for the digit
+      return {16, 12, [](Texture& t) {
+                for (int i = 0; i < 3; ++i) {
+                  R(t, 1 + i * 5, 0, 4, 10, kRed);
+                  R(t, 1 + i * 5, 8, 4, 2, Paint::Shade(kRed, 1.2f));
+                }
+                R(t, 0, 3, 16, 2, Hex(0x2A2A2A));  // tape
+                R(t, 4, 1, 8, 8, Hex(0x1A1A1A));   // clock face
+                R(t, 5, 2, 6, 6, Hex(0x2E0A0A));
+                Paint::Line(t, 13, 9, 15, 11, kFuse);
+              }};
+    case P::MolotovCocktail:  // green bottle with a burning rag
+      return {8, 16, [](Texture& t) {
+                Paint::FillRoundedRect(t, {0, 0, 8, 9}, 2, Hex(0x2E8A3A));
+                R(t, 2, 9, 4, 3, Hex(0x2E8A3A));   // neck
+                R(t, 1, 2, 2, 5, Hex(0x6ED07A));   // shine
+                R(t, 2, 11, 4, 2, Hex(0xE8E0C8));  // rag
+                C(t, 4.0f, 14.0f, 2.0f, kFire);    // flame
+                C(t, 4.0f, 14.0f, 1.0f, kSpark);
+              }};
+    case P::LandMine:  // olive disc with a red lamp
+      return {16, 6, [](Texture& t) {
+                Paint::FillRoundedRect(t, {0, 0, 16, 4}, 1, Hex(0x5B6B3A));
+                R(t, 1, 3, 14, 1, Hex(0x7A8A4E));
+                R(t, 5, 4, 6, 1, Hex(0x3E4A26));   // pressure plate
+                R(t, 7, 5, 2, 1, Hex(0xFF3030));   // lamp
+              }};
+    case P::TNTBomb:  // red crate with a white band
+      return {16, 14, [](Texture& t) {
+                R(t, 0, 0, 16, 14, kRed);
+                R(t, 0, 0, 16, 2, kRedDark);
+                R(t, 0, 12, 16, 2, kRedDark);
+                R(t, 0, 5, 16, 4, Hex(0xF2EEE0));
+                // "TNT" in three-pixel letters on the band.
+                R(t, 1, 8, 3, 1, kRedDark); R(t, 2, 5, 1, 3, kRedDark);
+                R(t, 6, 5, 1, 4, kRedDark); R(t, 9, 5, 1, 4, kRedDark);
+                Paint::Line(t, 6, 8, 9, 5, kRedDark);
+                R(t, 11, 8, 3, 1, kRedDark); R(t, 12, 5, 1, 3, kRedDark);
+              }};
+    case P::PetroGas:  // red jerry can with a spout
+      return {13, 15, [](Texture& t) {
+                Paint::FillRoundedRect(t, {0, 0, 12, 12}, 2, kRed);
+                Paint::Line(t, 2, 2, 9, 9, kRedDark);
+                Paint::Line(t, 2, 9, 9, 2, kRedDark);
+                R(t, 1, 12, 6, 2, kRedDark);     // handle
+                R(t, 9, 11, 2, 3, Hex(0xD9A441));  // spout
+                R(t, 10, 13, 3, 2, Hex(0xD9A441));
+              }};
+    case P::NuclearBomb:  // fat yellow bomb, nose down, fins up
+      return {14, 24, [](Texture& t) {
+                Paint::FillEllipse(t, {0, 0, 14, 19}, Hex(0xE8C020));
+                Paint::FillEllipse(t, {2, 3, 5, 12}, Hex(0xFFE066));
+                R(t, 0, 8, 14, 2, Hex(0x2A2A2A));  // band
+                // Radiation mark.
+                C(t, 7.0f, 12.5f, 2.5f, Hex(0x2A2A2A));
+                C(t, 7.0f, 12.5f, 0.9f, Hex(0xE8C020));
+                R(t, 4, 17, 6, 3, Hex(0x8A7A20));  // tail
+                R(t, 1, 19, 4, 5, Hex(0x6A6A6A));  // fins
+                R(t, 9, 19, 4, 5, Hex(0x6A6A6A));
+                R(t, 6, 20, 2, 4, Hex(0x8A8A8A));
+              }};
+    case P::SmokeBomb:  // grey canister with a ring pull
+      return {9, 14, [](Texture& t) {
+                R(t, 0, 0, 9, 11, Hex(0x7A7E84));
+                R(t, 0, 3, 9, 2, Hex(0x4A4E54));
+                R(t, 1, 6, 2, 4, Hex(0xA8ACB2));
+                R(t, 2, 11, 5, 1, Hex(0x4A4E54));  // cap
+                C(t, 6.5f, 12.5f, 1.5f, kSteel);     // ring
+              }, 0.0f};
+    case P::XmasBomb:  // red-green bauble with a gold cap and a bow
+      return {12, 15, [](Texture& t) {
+                C(t, 6.0f, 6.0f, 6.0f, Hex(0xC8202A));
+                R(t, 0, 5, 12, 2, Hex(0x2E8A3A));
+                R(t, 0, 2, 12, 1, Hex(0x2E8A3A));
+                C(t, 4.0f, 8.0f, 1.3f, Hex(0xFFB0B0));
+                R(t, 4, 11, 4, 2, Hex(0xD9A441));  // cap
+                R(t, 2, 13, 3, 2, Hex(0x2E8A3A));  // bow
+                R(t, 7, 13, 3, 2, Hex(0x2E8A3A));
+                R(t, 5, 13, 2, 1, Hex(0xD9A441));
+              }, 6.0f};
+    case P::BlackHoleBomb:  // black orb in a violet ring
+      return {14, 14, [](Texture& t) {
+                C(t, 7.0f, 7.0f, 7.0f, kViolet);
+                C(t, 7.0f, 7.0f, 5.5f, Hex(0x4A1A8A));
+                C(t, 7.0f, 7.0f, 4.0f, Hex(0x08040E));
+                C(t, 5.0f, 9.0f, 1.0f, Hex(0xC89BFF));
+              }, 7.0f};
+    case P::FireworkBox:  // cardboard box with rocket tips poking out
+      return {16, 14, [](Texture& t) {
+                R(t, 0, 0, 16, 10, Hex(0xB8864E));
+                R(t, 0, 8, 16, 2, Hex(0x8A6038));
+                R(t, 2, 3, 12, 3, Hex(0xE0533A));  // label
+                R(t, 4, 4, 8, 1, Hex(0xFFD23F));
+                const Color tips[] = {Hex(0xE0533A), Hex(0x3A6FD8), Hex(0x90D020), Hex(0xFFD23F)};
+                for (int i = 0; i < 4; ++i) {
+                  R(t, 1 + i * 4, 10, 2, 3, tips[i]);
+                  t.SetPixel(1 + i * 4, 13, Color::white());
+                }
+              }};
+    case P::FireworkBomb:  // striped rocket pointing +x on a stick
+      return {16, 5, [](Texture& t) {
+                R(t, 0, 2, 6, 1, kFuse);  // stick
+                R(t, 6, 0, 7, 5, Hex(0xE0533A));
+                R(t, 7, 0, 1, 5, Color::white());
+                R(t, 10, 0, 1, 5, Color::white());
+                R(t, 13, 1, 2, 3, Hex(0xFFD23F));  // cone
+                R(t, 15, 2, 1, 1, Hex(0xFFD23F));
+              }};
+    default:
+      return {8, 8, [](Texture& t) { C(t, 4.0f, 4.0f, 4.0f, Hex(0x303030)); }};
+  }
+}
+
+TexPtr PaintBomb(const Look& look) {
+  TexPtr t = art::NewTexture(look.w, look.h);
+  look.paint(*t);
+  Paint::Outline(*t);
+  return t;
+}
+
+// 3 x 5 glyphs of the digits, one row per string, top row first.
+constexpr std::array<std::array<const char*, 5>, 10> kGlyphs = {{
+    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", "###", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"},
+}};
+
+// The handle of the black hole: a dark orb, the swirl pulled inward, and three hidden bolts.
+void BuildBlackHoleHandle(eng::Object* root) {
+  root->set_layer(19);
+  TexPtr orb = art::NewTexture(24, 24);
+  C(*orb, 12.0f, 12.0f, 12.0f, Hex(0x8A3CFF, 0.6f));
+  C(*orb, 12.0f, 12.0f, 9.0f, Hex(0x2A0A4A));
+  C(*orb, 12.0f, 12.0f, 7.0f, Hex(0x020104));
+  art::SpriteObject("orb", root, orb, Vector3::zero(), art::kOrderEffects - 1);
+
+  eng::Object* pull = eng::Object::Create("pull", root);
+  auto* ps = pull->AddComponent<eng::ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->main.loop = true;
+  ps->main.duration = 1.0f;
+  ps->main.startLifetime = {0.9f, 1.0f};
+  ps->main.startSpeed = {-3.6f, -3.0f};  // inward from the rim
+  ps->main.startSize = {0.15f, 0.35f};
+  ps->main.simulationSpace = eng::ParticleSimulationSpace::World;
+  ps->main.startColor = eng::ParticleColor(art::palette::kViolet, Hex(0xE0C8FF));
+  ps->emission.rateOverTime = 90.0f;
+  ps->shape.shapeType = eng::ParticleShapeType::Circle;
+  ps->shape.radius = 3.5f;
+  ps->shape.radiusThickness = 0.0f;
+  ps->colorOverLifetime.enabled = true;
+  ps->colorOverLifetime.color = eng::ParticleGradient::Fade(Color(1, 1, 1, 0.3f), Color::white());
+  ps->blend = eng::BlendMode::Additive;
+  ps->set_sortingOrder(art::kOrderEffects);
+
+  // A jagged bolt from above down to its strike point.
+  TexPtr bolt = art::NewTexture(9, 64);
+  int x = 4;
+  for (int y = 63; y >= 0; --y) {
+    if (y % 6 == 0) x = std::clamp(x + ((y / 6) % 3) - 1, 1, 7);
+    bolt->SetPixel(x, y, Hex(0xFFF6A0));
+    bolt->SetPixel(x - 1, y, Hex(0xFFD23F, 0.6f));
+    bolt->SetPixel(x + 1, y, Hex(0xFFD23F, 0.6f));
+  }
+  auto* handle = root->AddComponent<BlackHoleBombHandle>();
+  handle->pull = pull;
+  for (int i = 0; i < 3; ++i) {
+    const float a = (90.0f + 120.0f * static_cast<float>(i)) * eng::Mathf::Deg2Rad;
+    eng::Object* b = art::SpriteObject("lighting", root, bolt, {std::cos(a) * 2.0f, std::sin(a) * 2.0f, 0.0f},
+                                       art::kOrderEffects + 1, {0.5f, 0.0f});
+    b->SetActive(false);
+    handle->lighting.emplace_back(b);
+  }
+}
+
+// The pictures of the bombs, painted once.
+const TexPtr& Picture(PoolName id) {
+  static std::map<PoolName, TexPtr> cache;
+  TexPtr& t = cache[id];
+  if (!t) t = PaintBomb(LookOf(id));
+  return t;
+}
+
+void BuildBomb(eng::Object* root, const BombRow& row) {
+  const Look look = LookOf(row.id);
+  const TexPtr& tex = Picture(row.id);
+  const Vector2 size{look.w / art::kPixelsPerUnit, look.h / art::kPixelsPerUnit};
+  root->set_tag("Weapon");
+  root->set_layer(0);
+  auto* rb = root->AddComponent<eng::Rigidbody2D>();
+  rb->set_angularDrag(0.5f);
+  if (look.circleRadius > 0.0f) {
+    auto* c = root->AddComponent<eng::CircleCollider2D>();
+    c->set_radius(look.circleRadius / art::kPixelsPerUnit);
+    c->set_offset({0.0f, (look.circleRadius - look.h * 0.5f) / art::kPixelsPerUnit});
+    c->set_friction(0.6f);
+  } else {
+    auto* box = root->AddComponent<eng::BoxCollider2D>();
+    box->set_size(size);
+    box->set_friction(0.6f);
+  }
+  art::SpriteObject("sprite", root, tex, Vector3::zero(), art::kOrderObjects);
+
+  eng::Object* ray = eng::Object::Create("raycast", root);
+  ray->set_tag("Weapon");
+  ray->set_layer(ObjectCore::kDropLayer);
+  auto* query = ray->AddComponent<eng::BoxCollider2D>();
+  query->set_size(size);
+  query->set_isTrigger(true);
+
+  BoomCore* core = nullptr;
+  switch (row.id) {
+    case P::Grenade: {
+      auto* b = root->AddComponent<GrenadeWeapon>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::LandMine: {
+      auto* b = root->AddComponent<LandMineWeapon>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::MolotovCocktail: {
+      auto* b = root->AddComponent<MolotovCocktailWeapon>();
+      b->DamageZone = row.zone, b->particleType = row.particle, b->Timer = row.timer, core = b;
+      break;
+    }
+    case P::PetroGas: {
+      auto* b = root->AddComponent<PetroGasBomb>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::TNTBomb: {
+      auto* b = root->AddComponent<TNTBom>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::TimeBomb: {
+      auto* b = root->AddComponent<TimeGenadeWeapon>();
+      b->DamageZone = row.zone, b->particleType = row.particle, b->Timer = row.timer, core = b;
+      // The digit sits on the clock face (pixels 5..10 across, 2..7 up).
+      eng::Object* digit = eng::Object::Create("digit", root);
+      digit->transform()->SetLocalPosition({0.0f, -1.0f / art::kPixelsPerUnit, 0.0f});
+      digit->transform()->SetLocalScale({0.6f, 0.6f, 1.0f});
+      auto* r = digit->AddComponent<eng::SpriteRenderer>();
+      r->sprite = DigitSprites()[static_cast<size_t>(std::clamp(static_cast<int>(row.timer), 0, 9))];
+      r->set_sortingOrder(art::kOrderObjects + 1);
+      b->spriteRenderer = r;
+      break;
+    }
+    case P::SmokeBomb: {
+      auto* b = root->AddComponent<SmokeBomb>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::XmasBomb: {
+      auto* b = root->AddComponent<XmasBomb>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::NuclearBomb: {
+      auto* b = root->AddComponent<AtomBombWeapon>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      break;
+    }
+    case P::BlackHoleBomb: {
+      auto* b = root->AddComponent<BlackHoleBomb>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      b->effectPrefabs = ObjectTemplate::Find(kBlackHoleHandleTemplate);
+      break;
+    }
+    case P::FireworkBox: {
+      auto* b = root->AddComponent<FireworkBoxBomb>();
+      core = b;
+      // Launch point above the lid, clear of the box's collider.
+      eng::Object* at = eng::Object::Create("spawnPosition", root);
+      at->transform()->SetLocalPosition({0.0f, size.y * 0.5f + 0.35f, 0.0f});
+      eng::Object* turn = eng::Object::Create("spawnRotation", root);
+      turn->transform()->SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
+      b->spawnPosition = at;
+      b->spawnRotation = turn;
+      break;
+    }
+    case P::FireworkBomb: {
+      auto* b = root->AddComponent<FireworkBomb>();
+      b->DamageZone = row.zone, b->particleType = row.particle, core = b;
+      // Fireworks fly straight: no gravity, and launched ones are never given an id by code.
+      rb->set_gravityScale(0.0f);
+      b->Id = P::FireworkBomb;
+      break;
+    }
+    default: break;
+  }
+  if (core) {
+    core->WeaponType = WeaponType::Explosives;
+    core->rb = rb;
+    core->WeaponDamage = row.damage;
+  }
+}
+
+bool HasRow(PoolName id) {
+  const auto& rows = PoolTable::OtherRows();
+  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
+}
+
+}  // namespace
+
+const std::vector<BombRow>& BombRows() {
+  using PT = ParticleType;
+  static const std::vector<BombRow> rows = {
+      {P::Grenade, 60.0f, 4.0f, PT::Fire, 0.0f},
+      {P::TimeBomb, 80.0f, 5.0f, PT::Fire, 7.0f},
+      {P::MolotovCocktail, 30.0f, 4.0f, PT::Fire, 5.0f},
+      {P::LandMine, 70.0f, 3.5f, PT::Fire, 0.0f},
+      {P::TNTBomb, 100.0f, 6.0f, PT::Fire, 0.0f},
+      {P::PetroGas, 70.0f, 5.0f, PT::Fire, 0.0f},
+      {P::NuclearBomb, 300.0f, 12.0f, PT::Fire, 0.0f},
+      {P::SmokeBomb, 0.0f, 5.0f, PT::None, 0.0f},
+      {P::XmasBomb, 50.0f, 5.0f, PT::Ice, 0.0f},
+      {P::BlackHoleBomb, 40.0f, 5.0f, PT::BlackHole, 0.0f},
+      {P::FireworkBox, 0.0f, 0.0f, PT::None, 0.0f},
+      {P::FireworkBomb, 20.0f, 2.5f, PT::Fire, 0.0f},
+  };
+  return rows;
+}
+
+const std::vector<std::shared_ptr<eng::Sprite>>& DigitSprites() {
+  static const std::vector<std::shared_ptr<eng::Sprite>> digits = [] {
+    std::vector<std::shared_ptr<eng::Sprite>> out;
+    for (const auto& glyph : kGlyphs) {
+      TexPtr t = art::NewTexture(8, 10);
+      for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+          if (glyph[static_cast<size_t>(row)][col] == '#') R(*t, 1 + col * 2, 8 - row * 2, 2, 2, Hex(0xFF3A2A));
+      out.push_back(art::WholeSprite(t));
+    }
+    return out;
+  }();
+  return digits;
+}
+
+void RegisterBombTemplates() {
+  if (!ObjectTemplate::Find(kBlackHoleHandleTemplate)) ObjectTemplate::Register(kBlackHoleHandleTemplate, BuildBlackHoleHandle);
+  for (const BombRow& row : BombRows()) {
+    if (HasRow(row.id)) continue;
+    PoolTable::AddOther(
+        row.id, [row](eng::Object* root) { BuildBomb(root, row); },
+        row.id == P::FireworkBomb ? kFireworkPoolMax : kBombPoolMax);
+  }
+}
+
+}  // namespace content
