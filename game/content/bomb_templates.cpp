@@ -334,9 +334,10 @@ void BuildBomb(eng::Object* root, const BombRow& row) {
     case P::FireworkBox: {
       auto* b = root->AddComponent<FireworkBoxBomb>();
       core = b;
-      // Launch point above the lid, clear of the box's collider.
+      // Launch point above the lid, far enough that an upright rocket (one unit long) clears the
+      // box's collider.
       eng::Object* at = eng::Object::Create("spawnPosition", root);
-      at->transform()->SetLocalPosition({0.0f, size.y * 0.5f + 0.35f, 0.0f});
+      at->transform()->SetLocalPosition({0.0f, size.y * 0.5f + 0.75f, 0.0f});
       eng::Object* turn = eng::Object::Create("spawnRotation", root);
       turn->transform()->SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
       b->spawnPosition = at;
