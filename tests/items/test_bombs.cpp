@@ -12,11 +12,13 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/characters/character_part.h"
 #include "game/content/bomb_templates.h"
+#include "game/content/effect_templates.h"
 #include "game/content/item_catalogue.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/sprite_number_system.h"
 #include "game/items/boom_core.h"
 #include "game/sandbox/camera_handle.h"
+#include "game/sandbox/object_explodable.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/sound_request.h"
 #include "tests/items/weapon_fixture.h"
@@ -218,6 +220,34 @@ TEST_F(BombTest, ABlastBreaksNearbyCharactersAndThrowsLooseGunsAway) {
     if (p && (p->state != CharacterState::Strong)) ++hurt;
   EXPECT_GT(hurt, 0);
   EXPECT_GT(gun->GetComponent<eng::Rigidbody2D>()->velocity().x, 1.0f) << "thrown away from the blast";
+}
+
+TEST_F(BombTest, ABlastShattersACrateWhosePiecesAreParkedBeforeItGoesBack) {
+  ObjectCore* crate = SpawnSystem::Get()->SpawnWithId({-2.0f, -3.5f, 0.0f}, content::kTestObjectId);
+  ASSERT_NE(crate, nullptr);
+  Frames(2);
+  Tap(Spawn(PoolName::TNTBomb, {0.0f, -3.5f, 0.0f}));
+  auto* pieces = crate->GetComponent<ObjectExplodable>();
+  ASSERT_NE(pieces, nullptr);
+  ASSERT_GT(pieces->fragments.size(), 1u);
+  EXPECT_FALSE(crate->GetComponent<eng::SpriteRenderer>()->enabled()) << "the whole crate is gone from view";
+  Frames(10);
+  float leftmost = 0.0f;
+  for (const auto& f : pieces->fragments) {
+    ASSERT_TRUE(f && f->activeSelf());
+    leftmost = std::min(leftmost, f->transform()->position().x - (-2.0f));
+  }
+  EXPECT_LT(leftmost, -0.3f) << "pieces fly away from the blast";
+  RunSeconds(3.1f);
+  for (const auto& f : pieces->fragments) EXPECT_FALSE(f->activeSelf()) << "parked after 3 s";
+  EXPECT_TRUE(crate->gameObject()->activeSelf());
+  RunSeconds(1.0f);
+  EXPECT_FALSE(crate->gameObject()->activeSelf()) << "back in its pool 1 s later";
+  // Taken again it is whole.
+  ObjectCore* again = SpawnSystem::Get()->SpawnWithId({-2.0f, -3.5f, 0.0f}, content::kTestObjectId);
+  ASSERT_EQ(again, crate);
+  EXPECT_TRUE(again->GetComponent<eng::SpriteRenderer>()->enabled());
+  EXPECT_EQ(again->UtilityState, UtilityState::Normal);
 }
 
 // ---- chain reactions ----
