@@ -86,17 +86,18 @@ Look LookOf(PoolName id) {
                 R(t, 5, 4, 6, 1, Hex(0x3E4A26));   // pressure plate
                 R(t, 7, 5, 2, 1, Hex(0xFF3030));   // lamp
               }};
-    case P::TNTBomb:  // red crate with a white band
+    case P::TNTBomb:  // red crate with "TNT" on a white band
       return {16, 14, [](Texture& t) {
                 R(t, 0, 0, 16, 14, kRed);
                 R(t, 0, 0, 16, 2, kRedDark);
                 R(t, 0, 12, 16, 2, kRedDark);
-                R(t, 0, 5, 16, 4, Hex(0xF2EEE0));
-                // "TNT" in three-pixel letters on the band.
-                R(t, 1, 8, 3, 1, kRedDark); R(t, 2, 5, 1, 3, kRedDark);
-                R(t, 6, 5, 1, 4, kRedDark); R(t, 9, 5, 1, 4, kRedDark);
-                Paint::Line(t, 6, 8, 9, 5, kRedDark);
-                R(t, 11, 8, 3, 1, kRedDark); R(t, 12, 5, 1, 3, kRedDark);
+                R(t, 0, 3, 16, 7, Hex(0xF2EEE0));
+                // Five-pixel letters, top row first.
+                const char* letters[5] = {"###.#..#.###", ".#..##.#..#.", ".#..#.##..#.", ".#..#..#..#.",
+                                          ".#..#..#..#."};
+                for (int row = 0; row < 5; ++row)
+                  for (int col = 0; letters[row][col]; ++col)
+                    if (letters[row][col] == '#') t.SetPixel(2 + col, 8 - row, kRedDark);
               }};
     case P::PetroGas:  // red jerry can with a spout
       return {13, 15, [](Texture& t) {
@@ -205,14 +206,14 @@ void BuildBlackHoleHandle(eng::Object* root) {
   ps->main.startSpeed = {-3.6f, -3.0f};  // inward from the rim
   ps->main.startSize = {0.15f, 0.35f};
   ps->main.simulationSpace = eng::ParticleSimulationSpace::World;
-  ps->main.startColor = eng::ParticleColor(art::palette::kViolet, Hex(0xE0C8FF));
+  ps->main.startColor = eng::ParticleColor(art::palette::kViolet, Hex(0x4A1A8A));
   ps->emission.rateOverTime = 90.0f;
   ps->shape.shapeType = eng::ParticleShapeType::Circle;
   ps->shape.radius = 3.5f;
   ps->shape.radiusThickness = 0.0f;
   ps->colorOverLifetime.enabled = true;
-  ps->colorOverLifetime.color = eng::ParticleGradient::Fade(Color(1, 1, 1, 0.3f), Color::white());
-  ps->blend = eng::BlendMode::Additive;
+  ps->colorOverLifetime.color = eng::ParticleGradient::Fade(Color(1, 1, 1, 0.2f), Color::white());
+  ps->blend = eng::BlendMode::Alpha;
   ps->set_sortingOrder(art::kOrderEffects);
 
   // A jagged bolt from above down to its strike point.
@@ -226,8 +227,9 @@ void BuildBlackHoleHandle(eng::Object* root) {
   }
   auto* handle = root->AddComponent<BlackHoleBombHandle>();
   handle->pull = pull;
+  // Over the upper half, since a hole that landed sits on the floor.
   for (int i = 0; i < 3; ++i) {
-    const float a = (90.0f + 120.0f * static_cast<float>(i)) * eng::Mathf::Deg2Rad;
+    const float a = (30.0f + 60.0f * static_cast<float>(i)) * eng::Mathf::Deg2Rad;
     eng::Object* b = art::SpriteObject("lighting", root, bolt, {std::cos(a) * 2.0f, std::sin(a) * 2.0f, 0.0f},
                                        art::kOrderEffects + 1, {0.5f, 0.0f});
     b->SetActive(false);
