@@ -9,6 +9,7 @@
 // lightning strikes, after which it goes back to its pool.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -243,7 +244,8 @@ class FireworkBoxBomb : public BoomCore {
   float NumberFireworkPerSecond = 2.0f;
   eng::Ref<eng::Object> spawnPosition;  // where fireworks start
   eng::Ref<eng::Object> spawnRotation;  // turned to each launch's angle
-  float attackTimer = 0.0f;
+  // Closed until Initialized or opened: a box made but not yet initialised launches nothing.
+  float attackTimer = std::numeric_limits<float>::infinity();
   float delayAttackTime = 1.0f;
   float delayAttackTimer = 0.0f;
 
