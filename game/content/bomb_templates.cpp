@@ -10,9 +10,9 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
-#include "engine/render/paint.h"
 #include "engine/render/particle_system.h"
 #include "game/content/procedural_art.h"
+#include "game/pixelart/pixel_art.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
 #include "game/items/boom_core.h"
@@ -23,161 +23,133 @@ namespace {
 
 using art::Hex;
 using eng::Color;
-using eng::RectInt;
 using eng::Texture;
 using eng::Vector2;
 using eng::Vector3;
 using TexPtr = std::shared_ptr<Texture>;
-namespace Paint = eng::Paint;
 using P = PoolName;
 
-void R(Texture& t, int x, int y, int w, int h, Color c) { Paint::FillRect(t, {x, y, w, h}, c); }
-void C(Texture& t, float x, float y, float r, Color c) { Paint::FillCircle(t, x, y, r, c); }
 
-// A picture and the shape of its body: a circle (radius in pixels) or a box hugging the picture.
+// A picture as rows of the pixel-art kit, and the shape of its body: a circle (radius in pixels,
+// resting on the picture's bottom) or a box hugging the picture.
 struct Look {
   int w, h;
-  std::function<void(Texture&)> paint;
+  pixelart::Look ops;
   float circleRadius = 0.0f;  // pixels; 0 = box
 };
 
-const Color kFuse = Hex(0x7A4A26);
-const Color kSpark = art::palette::kFireLight;
-const Color kRed = Hex(0xD8342A);
-const Color kRedDark = Hex(0x9A1E18);
-
 Look LookOf(PoolName id) {
-  using namespace art::palette;
+  using namespace pixelart;
+  const Ink red = Rgb(0xD8342A), redDark = Rgb(0x9A1E18), fuse = Rgb(art::palette::kWoodDark);
+  const Ink steel = Rgb(art::palette::kSteel), steelDark = Rgb(art::palette::kSteelDark);
+  const Ink fire = Rgb(art::palette::kFire), spark = Rgb(art::palette::kFireLight);
+  const Ink green = Rgb(0x2E8A3A), gold = Rgb(0xD9A441), violet = Rgb(art::palette::kViolet);
   switch (id) {
     case P::Grenade:  // green ribbed grenade with lever and pin
-      return {10, 13, [](Texture& t) {
-                Paint::FillEllipse(t, {0, 0, 10, 10}, Hex(0x4E6B2E));
-                for (int y = 2; y < 9; y += 3) R(t, 1, y, 8, 1, Hex(0x33481E));
-                R(t, 4, 1, 1, 8, Hex(0x33481E));
-                R(t, 3, 9, 4, 2, kSteelDark);  // fuse head
-                R(t, 6, 10, 3, 1, kSteel);     // lever
-                C(t, 2.0f, 11.5f, 1.2f, kSteel);  // pin ring
-                R(t, 2, 5, 2, 2, Hex(0x7A9A4A));  // shine
-              }, 5.0f};
-    case P::TimeBomb:  // dynamite bundle taped, with a dark screen for the digit
-      return {16, 12, [](Texture& t) {
-                for (int i = 0; i < 3; ++i) {
-                  R(t, 1 + i * 5, 0, 4, 10, kRed);
-                  R(t, 1 + i * 5, 8, 4, 2, Paint::Shade(kRed, 1.2f));
-                }
-                R(t, 0, 3, 16, 2, Hex(0x2A2A2A));  // tape
-                R(t, 4, 1, 8, 8, Hex(0x1A1A1A));   // clock face
-                R(t, 5, 2, 6, 6, Hex(0x2E0A0A));
-                Paint::Line(t, 13, 9, 15, 11, kFuse);
-              }};
+      return {10, 13,
+              {Ellipse(Rect(0, 0, 10, 10), Rgb(0x4E6B2E)),
+               Stripes(Rect(1, 2, 8, 7), Rgb(0x33481E), 3).OverOpaque(),  // ribs
+               Fill(Rect(4, 1, 1, 8), Rgb(0x33481E)),
+               Fill(Rect(3, 9, 4, 2), steelDark),  // fuse head
+               Fill(Rect(6, 10, 3, 1), steel),     // lever
+               Circle(2, 11.5f, 1.3f, steel),      // pin ring
+               Fill(Rect(2, 5, 2, 2), Rgb(0x7A9A4A))},
+              5.0f};
+    case P::TimeBomb:  // a taped dynamite bundle with a dark clock face for the digit
+      return {16, 12,
+              {Fill(Rect(1, 0, 4, 10), red), Fill(Rect(6, 0, 4, 10), red), Fill(Rect(11, 0, 4, 10), red),
+               Fill(Rect(1, 8, 14, 2), Rgb(0xD8342A, 1.2f)).OverOpaque(),  // lit stick tops
+               Fill(Rect(0, 3, 16, 2), Rgb(0x2A2A2A)),  // tape
+               Fill(Rect(4, 1, 8, 8), Rgb(0x1A1A1A)),   // clock face
+               Fill(Rect(5, 2, 6, 6), Rgb(0x2E0A0A)),
+               Line({13, 9}, {15, 11}, fuse)}};
     case P::MolotovCocktail:  // green bottle with a burning rag
-      return {8, 16, [](Texture& t) {
-                Paint::FillRoundedRect(t, {0, 0, 8, 9}, 2, Hex(0x2E8A3A));
-                R(t, 2, 9, 4, 3, Hex(0x2E8A3A));   // neck
-                R(t, 1, 2, 2, 5, Hex(0x6ED07A));   // shine
-                R(t, 2, 11, 4, 2, Hex(0xE8E0C8));  // rag
-                C(t, 4.0f, 14.0f, 2.0f, kFire);    // flame
-                C(t, 4.0f, 14.0f, 1.0f, kSpark);
-              }};
+      return {8, 16,
+              {RoundRect(Rect(0, 0, 8, 9), 2, green),
+               Fill(Rect(2, 9, 4, 3), green),           // neck
+               Fill(Rect(1, 2, 2, 5), Rgb(0x6ED07A)),   // shine
+               Fill(Rect(2, 11, 4, 2), Rgb(0xE8E0C8)),  // rag
+               Circle(4, 14, 2.0f, fire), Circle(4, 14, 1.0f, spark)}};
     case P::LandMine:  // olive disc with a red lamp
-      return {16, 6, [](Texture& t) {
-                Paint::FillRoundedRect(t, {0, 0, 16, 4}, 1, Hex(0x5B6B3A));
-                R(t, 1, 3, 14, 1, Hex(0x7A8A4E));
-                R(t, 5, 4, 6, 1, Hex(0x3E4A26));   // pressure plate
-                R(t, 7, 5, 2, 1, Hex(0xFF3030));   // lamp
-              }};
+      return {16, 6,
+              {RoundRect(Rect(0, 0, 16, 4), 1, Rgb(0x5B6B3A)),
+               Fill(Rect(1, 3, 14, 1), Rgb(0x7A8A4E)),
+               Fill(Rect(5, 4, 6, 1), Rgb(0x3E4A26)),    // pressure plate
+               Fill(Rect(7, 5, 2, 1), Rgb(0xFF3030))}};  // lamp
     case P::TNTBomb:  // red crate with "TNT" on a white band
-      return {16, 14, [](Texture& t) {
-                R(t, 0, 0, 16, 14, kRed);
-                R(t, 0, 0, 16, 2, kRedDark);
-                R(t, 0, 12, 16, 2, kRedDark);
-                R(t, 0, 3, 16, 7, Hex(0xF2EEE0));
-                // Five-pixel letters, top row first.
-                const char* letters[5] = {"###.#..#.###", ".#..##.#..#.", ".#..#.##..#.", ".#..#..#..#.",
-                                          ".#..#..#..#."};
-                for (int row = 0; row < 5; ++row)
-                  for (int col = 0; letters[row][col]; ++col)
-                    if (letters[row][col] == '#') t.SetPixel(2 + col, 8 - row, kRedDark);
-              }};
+      return {16, 14,
+              {Fill(All(), red), Fill(Rect(0, 0, W, 2), redDark), Fill(Rect(0, H - 2, W, 2), redDark),
+               Fill(Rect(0, 3, 16, 7), Rgb(0xF2EEE0)),
+               Stamp(2, 4, {"ddd.d..d.ddd",
+                            ".d..dd.d..d.",
+                            ".d..d.dd..d.",
+                            ".d..d..d..d.",
+                            ".d..d..d..d."})}};
     case P::PetroGas:  // red jerry can with a spout
-      return {13, 15, [](Texture& t) {
-                Paint::FillRoundedRect(t, {0, 0, 12, 12}, 2, kRed);
-                Paint::Line(t, 2, 2, 9, 9, kRedDark);
-                Paint::Line(t, 2, 9, 9, 2, kRedDark);
-                R(t, 1, 12, 6, 2, kRedDark);     // handle
-                R(t, 9, 11, 2, 3, Hex(0xD9A441));  // spout
-                R(t, 10, 13, 3, 2, Hex(0xD9A441));
-              }};
+      return {13, 15,
+              {RoundRect(Rect(0, 0, 12, 12), 2, red),
+               Line({2, 2}, {9, 9}, redDark), Line({2, 9}, {9, 2}, redDark),
+               Fill(Rect(1, 12, 6, 2), redDark),  // handle
+               Fill(Rect(9, 11, 2, 3), gold),     // spout
+               Fill(Rect(10, 13, 3, 2), gold)}};
     case P::NuclearBomb:  // fat yellow bomb, nose down, fins up
-      return {14, 24, [](Texture& t) {
-                Paint::FillEllipse(t, {0, 0, 14, 19}, Hex(0xE8C020));
-                Paint::FillEllipse(t, {2, 3, 5, 12}, Hex(0xFFE066));
-                R(t, 0, 8, 14, 2, Hex(0x2A2A2A));  // band
-                // Radiation mark.
-                C(t, 7.0f, 12.5f, 2.5f, Hex(0x2A2A2A));
-                C(t, 7.0f, 12.5f, 0.9f, Hex(0xE8C020));
-                R(t, 4, 17, 6, 3, Hex(0x8A7A20));  // tail
-                R(t, 1, 19, 4, 5, Hex(0x6A6A6A));  // fins
-                R(t, 9, 19, 4, 5, Hex(0x6A6A6A));
-                R(t, 6, 20, 2, 4, Hex(0x8A8A8A));
-              }};
+      return {14, 24,
+              {Ellipse(Rect(0, 0, 14, 19), Rgb(0xE8C020)),
+               Ellipse(Rect(2, 3, 5, 12), Rgb(0xFFE066)),
+               Fill(Rect(0, 8, 14, 2), Rgb(0x2A2A2A)).OverOpaque(),  // band
+               Circle(7, 12.5f, 2.5f, Rgb(0x2A2A2A)),                 // radiation mark
+               Circle(7, 12.5f, 0.9f, Rgb(0xE8C020)),
+               Fill(Rect(4, 17, 6, 3), Rgb(0x8A7A20)),             // tail
+               Fill(Rect(1, 19, 4, 5), Rgb(0x6A6A6A)).Mirrored(),  // fins
+               Fill(Rect(6, 20, 2, 4), Rgb(0x8A8A8A))}};
     case P::SmokeBomb:  // grey canister with a ring pull
-      return {9, 14, [](Texture& t) {
-                R(t, 0, 0, 9, 11, Hex(0x7A7E84));
-                R(t, 0, 3, 9, 2, Hex(0x4A4E54));
-                R(t, 1, 6, 2, 4, Hex(0xA8ACB2));
-                R(t, 2, 11, 5, 1, Hex(0x4A4E54));  // cap
-                C(t, 6.5f, 12.5f, 1.5f, kSteel);     // ring
-              }, 0.0f};
+      return {9, 14,
+              {Fill(Rect(0, 0, 9, 11), Rgb(0x7A7E84)),
+               Fill(Rect(0, 3, 9, 2), Rgb(0x4A4E54)),
+               Fill(Rect(1, 6, 2, 4), Rgb(0xA8ACB2)),
+               Fill(Rect(2, 11, 5, 1), Rgb(0x4A4E54)),  // cap
+               Circle(6.5f, 12.5f, 1.5f, steel)}};      // ring
     case P::XmasBomb:  // red-green bauble with a gold cap and a bow
-      return {12, 15, [](Texture& t) {
-                C(t, 6.0f, 6.0f, 6.0f, Hex(0xC8202A));
-                R(t, 0, 5, 12, 2, Hex(0x2E8A3A));
-                R(t, 0, 2, 12, 1, Hex(0x2E8A3A));
-                C(t, 4.0f, 8.0f, 1.3f, Hex(0xFFB0B0));
-                R(t, 4, 11, 4, 2, Hex(0xD9A441));  // cap
-                R(t, 2, 13, 3, 2, Hex(0x2E8A3A));  // bow
-                R(t, 7, 13, 3, 2, Hex(0x2E8A3A));
-                R(t, 5, 13, 2, 1, Hex(0xD9A441));
-              }, 6.0f};
+      return {12, 15,
+              {Circle(6, 6, 6.0f, Rgb(0xC8202A)),
+               Fill(Rect(0, 5, 12, 2), green).OverOpaque(), Fill(Rect(0, 2, 12, 1), green).OverOpaque(),
+               Circle(4, 8, 1.3f, Rgb(0xFFB0B0)),
+               Fill(Rect(4, 11, 4, 2), gold),              // cap
+               Fill(Rect(2, 13, 3, 2), green).Mirrored(),  // bow
+               Fill(Rect(5, 13, 2, 1), gold)},
+              6.0f};
     case P::BlackHoleBomb:  // black orb in a violet ring
-      return {14, 14, [](Texture& t) {
-                C(t, 7.0f, 7.0f, 7.0f, kViolet);
-                C(t, 7.0f, 7.0f, 5.5f, Hex(0x4A1A8A));
-                C(t, 7.0f, 7.0f, 4.0f, Hex(0x08040E));
-                C(t, 5.0f, 9.0f, 1.0f, Hex(0xC89BFF));
-              }, 7.0f};
+      return {14, 14,
+              {Circle(7, 7, 7.0f, violet), Circle(7, 7, 5.5f, Rgb(0x4A1A8A)), Circle(7, 7, 4.0f, Rgb(0x08040E)),
+               Circle(5, 9, 1.0f, Rgb(0xC89BFF))},
+              7.0f};
     case P::FireworkBox:  // cardboard box with rocket tips poking out
-      return {16, 14, [](Texture& t) {
-                R(t, 0, 0, 16, 10, Hex(0xB8864E));
-                R(t, 0, 8, 16, 2, Hex(0x8A6038));
-                R(t, 2, 3, 12, 3, Hex(0xE0533A));  // label
-                R(t, 4, 4, 8, 1, Hex(0xFFD23F));
-                const Color tips[] = {Hex(0xE0533A), Hex(0x3A6FD8), Hex(0x90D020), Hex(0xFFD23F)};
-                for (int i = 0; i < 4; ++i) {
-                  R(t, 1 + i * 4, 10, 2, 3, tips[i]);
-                  t.SetPixel(1 + i * 4, 13, Color::white());
-                }
-              }};
+      return {16, 14,
+              {Fill(Rect(0, 0, 16, 10), Rgb(0xB8864E)),
+               Fill(Rect(0, 8, 16, 2), Rgb(0x8A6038)),
+               Fill(Rect(2, 3, 12, 3), Rgb(0xE0533A)),  // label
+               Fill(Rect(4, 4, 8, 1), spark),
+               Stamp(1, 10, {"w...w...w...w...",
+                             "rr..bb..gg..yy..",
+                             "rr..bb..gg..yy..",
+                             "rr..bb..gg..yy.."})}};
     case P::FireworkBomb:  // striped rocket pointing +x on a stick
-      return {16, 5, [](Texture& t) {
-                R(t, 0, 2, 6, 1, kFuse);  // stick
-                R(t, 6, 0, 7, 5, Hex(0xE0533A));
-                R(t, 7, 0, 1, 5, Color::white());
-                R(t, 10, 0, 1, 5, Color::white());
-                R(t, 13, 1, 2, 3, Hex(0xFFD23F));  // cone
-                R(t, 15, 2, 1, 1, Hex(0xFFD23F));
-              }};
+      return {16, 5,
+              {Fill(Rect(0, 2, 6, 1), fuse),  // stick
+               Fill(Rect(6, 0, 7, 5), Rgb(0xE0533A)),
+               Fill(Rect(7, 0, 1, 5), kWhite), Fill(Rect(10, 0, 1, 5), kWhite),
+               Fill(Rect(13, 1, 2, 3), spark),  // cone
+               Dot(15, 2, spark)}};
     default:
-      return {8, 8, [](Texture& t) { C(t, 4.0f, 4.0f, 4.0f, Hex(0x303030)); }};
+      return {8, 8, {Circle(4, 4, 4.0f, Rgb(0x303030))}};
   }
 }
 
+// What the stamps' slots hold: the TNT's letters and the firework box's rocket tips.
 TexPtr PaintBomb(const Look& look) {
-  TexPtr t = art::NewTexture(look.w, look.h);
-  look.paint(*t);
-  Paint::Outline(*t);
-  return t;
+  pixelart::Context ctx;
+  ctx.palette = {{'d', 0x9A1E18}, {'r', 0xE0533A}, {'b', 0x3A6FD8}, {'g', 0x90D020}, {'y', 0xFFD23F}, {'w', 0xFFFFFF}};
+  return pixelart::Draw(look.w, look.h, look.ops + pixelart::Look{pixelart::Outline()}, ctx);
 }
 
 // 3 x 5 glyphs of the digits, one row per string, top row first.
@@ -191,10 +163,10 @@ constexpr std::array<std::array<const char*, 5>, 10> kGlyphs = {{
 // The handle of the black hole: a dark orb, the swirl pulled inward, and three hidden bolts.
 void BuildBlackHoleHandle(eng::Object* root) {
   root->set_layer(19);
-  TexPtr orb = art::NewTexture(24, 24);
-  C(*orb, 12.0f, 12.0f, 12.0f, Hex(0x8A3CFF, 0.6f));
-  C(*orb, 12.0f, 12.0f, 9.0f, Hex(0x2A0A4A));
-  C(*orb, 12.0f, 12.0f, 7.0f, Hex(0x020104));
+  TexPtr orb = pixelart::Draw(24, 24,
+                               {pixelart::Circle(12, 12, 12.0f, pixelart::Rgb(Hex(0x8A3CFF, 0.6f))),
+                                pixelart::Circle(12, 12, 9.0f, pixelart::Rgb(0x2A0A4A)),
+                                pixelart::Circle(12, 12, 7.0f, pixelart::Rgb(0x020104))});
   art::SpriteObject("orb", root, orb, Vector3::zero(), art::kOrderEffects - 1);
 
   eng::Object* pull = eng::Object::Create("pull", root);
@@ -393,11 +365,17 @@ const std::vector<std::shared_ptr<eng::Sprite>>& DigitSprites() {
   static const std::vector<std::shared_ptr<eng::Sprite>> digits = [] {
     std::vector<std::shared_ptr<eng::Sprite>> out;
     for (const auto& glyph : kGlyphs) {
-      TexPtr t = art::NewTexture(8, 10);
-      for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 3; ++col)
-          if (glyph[static_cast<size_t>(row)][col] == '#') R(*t, 1 + col * 2, 8 - row * 2, 2, 2, Hex(0xFF3A2A));
-      out.push_back(art::WholeSprite(t));
+      // Each glyph pixel becomes two by two, stamped one pixel in from the bottom-left.
+      std::vector<std::string> rows;
+      for (const char* line : glyph) {
+        std::string wide;
+        for (const char* c = line; *c; ++c) wide.append(2, *c == '#' ? 'd' : '.');
+        rows.push_back(wide);
+        rows.push_back(wide);
+      }
+      pixelart::Context ctx;
+      ctx.palette = {{'d', 0xFF3A2A}};
+      out.push_back(art::WholeSprite(pixelart::Draw(8, 10, {pixelart::Stamp(1, 0, rows)}, ctx)));
     }
     return out;
   }();
