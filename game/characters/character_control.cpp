@@ -4,6 +4,7 @@
 
 #include "engine/core/enum_table.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics_world.h"

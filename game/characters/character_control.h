@@ -56,6 +56,7 @@ class CharacterControl : public UtilityCore {
   void SetGravityRate(float value) override;
   float GetScaleRate() const override { return _lastScale; }
   void OnReciveMessage(std::string message, std::vector<std::string> args) override;
+  // Area hits: fall-off damage and a push away from the blast on every part, then the effects.
   void FixedUpdate() override;
   void RemoveObject() override;
   void OnActionActive() override;

@@ -341,7 +341,12 @@ void RegisterTestObjects() {
         auto* col = root->AddComponent<eng::BoxCollider2D>();
         col->set_size({1.0f, 1.0f});
         col->set_friction(0.6f);
-        root->AddComponent<ObjectCore>();
+        auto* explodable = root->AddComponent<ObjectExplodable>();
+        explodable->allowRuntimeFragmentation = true;
+        explodable->extraPoints = 6;
+        explodable->fragmentLayer = "Fragments";
+        explodable->orderInLayer = art::kOrderObjects;
+        root->AddComponent<TestCrate>()->IsExplodable = true;
         // A breakable material: the laser cuts it in two.
         root->AddComponent<eng::Sliceable>();
         // The query box that marks a pause-time drop place taken.
@@ -353,6 +358,52 @@ void RegisterTestObjects() {
         box->set_isTrigger(true);
       },
       kTestObjectMax);
+}
+
+// ---- TestCrate ----
+
+void TestCrate::Show(bool whole) {
+  if (auto* r = GetComponent<eng::SpriteRenderer>()) r->set_enabled(whole);
+  if (auto* body = GetComponent<eng::Rigidbody2D>())
+    body->set_bodyType(whole ? eng::RigidbodyType2D::Dynamic : eng::RigidbodyType2D::Kinematic);
+  if (auto* col = GetComponent<eng::BoxCollider2D>()) col->set_enabled(whole);
+}
+
+void TestCrate::ParkPieces() {
+  if (auto* e = GetComponent<ObjectExplodable>()) e->remove();
+}
+
+void TestCrate::Initialized(PoolName id, bool isReverse) {
+  ObjectCore::Initialized(id, isReverse);
+  ParkPieces();
+  Show(true);
+}
+
+void TestCrate::CaculateDamageAOE(eng::Vector2, float) {
+  if (!IsExplodable || UtilityState == ::UtilityState::Broken) return;
+  UtilityState = ::UtilityState::Broken;
+  Show(false);
+  if (auto* e = GetComponent<ObjectExplodable>()) e->explode();
+  PoolManager* pool = PoolManager::Get();
+  if (!pool) return;
+  eng::Ref<TestCrate> self(this);
+  pool->PushToPushAfter(gameObject(), Id, kPiecesSeconds, [self] {
+    if (TestCrate* c = self.Get()) c->ParkPieces();
+  });
+}
+
+void TestCrate::CaculateEffectAOEBlackHole(ParticleType type, eng::Vector3 center, float _damage) {
+  ObjectCore::CaculateEffectAOEBlackHole(type, center, _damage);
+  auto* body = GetComponent<eng::Rigidbody2D>();
+  if (!body) return;
+  const eng::Vector3 p = transform()->position();
+  const eng::Vector2 toward{center.x - p.x, center.y - p.y};
+  body->AddForce(toward.normalized() * ((20.0f - toward.magnitude()) * 0.5f));
+}
+
+void TestCrate::RemoveObject() {
+  ParkPieces();
+  ObjectCore::RemoveObject();
 }
 
 }  // namespace content

@@ -1,6 +1,7 @@
 // The play scene's objects and their settings.
 #include "game/content/play_scene.h"
 
+#include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
@@ -24,6 +25,7 @@
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/sound_manager.h"
+#include "game/framework/sprite_number_system.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
@@ -78,6 +80,7 @@ void RegisterPlayContent() {
   RegisterProjectileTemplates();
   RegisterGunTemplates();
   RegisterCharacterTemplates();
+  RegisterBombTemplates();
   RegisterTestObjects();
 }
 
@@ -165,6 +168,9 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"GameManager", BuildGameManager, Live<GameManager>},
       {"PoolManager", [] { Object::Create("PoolManager")->AddComponent<PoolManager>(); }, Live<PoolManager>},
       {"PoolByID", [] { Object::Create("PoolByID")->AddComponent<PoolByID>(); }, Live<PoolByID>},
+      {"SpriteNumberSystem",
+       [] { Object::Create("SpriteNumberSystem")->AddComponent<SpriteNumberSystem>()->number = DigitSprites(); },
+       Live<SpriteNumberSystem>},
       // The music player belongs to the start scene; until there is one, the first play scene makes it.
       {"MusicManager", [] { BuildMusicManager(); }, Live<MusicManager>},
       {"SoundManager", [] { BuildSoundManager(); }, Live<SoundManager>},

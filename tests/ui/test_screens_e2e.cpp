@@ -260,6 +260,32 @@ TEST_F(ScreensEndToEnd, SandboxSessionFromTheMainScreenAndBack) {
   EXPECT_GT(hurt, 0) << "no CharacterPart lost hit points";
   Shot("after_firing");
 
+  // ---- the explosives tab: a TNT tile, the TNT dropped on the arena, and a tap that blows it up
+  ASSERT_TRUE(TapOn(gameScreen, "TabExplosives"));
+  EXPECT_EQ(hud->previeusTabId, "Explosives");
+  ASSERT_TRUE(TapOn(gameScreen, "TNTBomb"));
+  EXPECT_EQ(GameManager::Get()->State, Gameplay::Spawn);
+  {
+    const eng::Vector2 p = Screen({7.0f, 1.0f});
+    ASSERT_FALSE(OverPanel(gameScreen, p));
+    TapAt(p, 40);
+  }
+  Frames(60);
+  eng::Object* tnt = nullptr;
+  for (eng::Object* o : Live("Weapon"))
+    if (o->GetComponent<ObjectCore>()->Id == PoolName::TNTBomb) tnt = o;
+  ASSERT_NE(tnt, nullptr) << "the TNT tile spawned no TNT";
+  EXPECT_TRUE(tnt->activeSelf()) << "landing does not set a TNT off";
+  Shot("tnt");
+  {
+    const eng::Vector2 p = Screen(WorldOf(tnt));
+    ASSERT_FALSE(OverPanel(gameScreen, p));
+    TapAt(p, 2);
+  }
+  EXPECT_FALSE(tnt->activeSelf()) << "a tap blows the TNT up and sends it back to its pool";
+  Shot("tnt_blast");
+  Frames(30);
+
   // ---- pause and resume
   ASSERT_TRUE(TapOn(gameScreen, "Pause"));
   EXPECT_EQ(eng::Time::timeScale(), 0.0f);
