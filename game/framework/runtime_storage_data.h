@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/core/files.h"
@@ -105,7 +106,12 @@ class RuntimeStorageData {
       *problem = "the file cannot be read";
       return std::nullopt;
     }
-    auto base64 = HashLib::DecryptAndDeviceID(*text);
+    // An editor or another tool may leave a newline (or CR LF) after the record: not damage.
+    std::string_view record = *text;
+    while (!record.empty() && (record.back() == '\n' || record.back() == '\r' || record.back() == ' ' ||
+                               record.back() == '\t'))
+      record.remove_suffix(1);
+    auto base64 = HashLib::DecryptAndDeviceID(record);
     if (!base64) {
       *problem = "it is not a save of this game (bad Base64, key or padding)";
       return std::nullopt;
@@ -115,13 +121,13 @@ class RuntimeStorageData {
       *problem = "its inner text is not Base64";
       return std::nullopt;
     }
-    T record{};
+    T value{};
     std::string error;
-    if (!eng::FromJson(*json, record, &error)) {
+    if (!eng::FromJson(*json, value, &error)) {
       *problem = "bad JSON: " + error;
       return std::nullopt;
     }
-    return record;
+    return value;
   }
 
   // Deletes that record's file.
