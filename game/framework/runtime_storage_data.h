@@ -106,12 +106,16 @@ class RuntimeStorageData {
       *problem = "the file cannot be read";
       return std::nullopt;
     }
+    return DecodeText<T>(*text, problem);
+  }
+
+  // The record in a file's bytes, as Decode.
+  template <class T>
+  static std::optional<T> DecodeText(std::string_view text, std::string* problem) {
     // An editor or another tool may leave a newline (or CR LF) after the record: not damage.
-    std::string_view record = *text;
-    while (!record.empty() && (record.back() == '\n' || record.back() == '\r' || record.back() == ' ' ||
-                               record.back() == '\t'))
-      record.remove_suffix(1);
-    auto base64 = HashLib::DecryptAndDeviceID(record);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+      text.remove_suffix(1);
+    auto base64 = HashLib::DecryptAndDeviceID(text);
     if (!base64) {
       *problem = "it is not a save of this game (bad Base64, key or padding)";
       return std::nullopt;
@@ -121,13 +125,13 @@ class RuntimeStorageData {
       *problem = "its inner text is not Base64";
       return std::nullopt;
     }
-    T value{};
+    T record{};
     std::string error;
-    if (!eng::FromJson(*json, value, &error)) {
+    if (!eng::FromJson(*json, record, &error)) {
       *problem = "bad JSON: " + error;
       return std::nullopt;
     }
-    return value;
+    return record;
   }
 
   // Deletes that record's file.
