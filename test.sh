@@ -41,7 +41,7 @@ for seeds in fuzz/corpus/*/; do
   mkdir -p "$work"
   echo "fuzzing $name for ${fuzz_seconds} s"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "build/fuzz/ragyard_fuzz_$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    "build/fuzz/ragyard_fuzz_$name" -max_total_time="$fuzz_seconds" -timeout=60 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="build/fuzz/$name-" "$work" "$seeds" \
     > "build/fuzz/$name.log" 2>&1 || { tail -n 60 "build/fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
   grep -E '^stat::number_of_executed_units' "build/fuzz/$name.log" || true

@@ -20,9 +20,7 @@
 #include "engine/core/json_record.h"
 #include "engine/core/log.h"
 #include "game/framework/hash_lib.h"
-#include "game/framework/log_system.h"
 #include "game/framework/save_records.h"
-#include "game/framework/static_variable.h"
 
 class RuntimeStorageData {
  public:
