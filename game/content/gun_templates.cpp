@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
-#include "engine/render/paint.h"
 #include "game/content/procedural_art.h"
 #include "game/content/projectile_templates.h"
 #include "game/framework/object_template.h"
@@ -21,138 +20,123 @@ namespace content {
 
 namespace {
 
-using eng::Color;
 using eng::RectInt;
 using eng::Texture;
 using eng::Vector2;
 using eng::Vector3;
-using art::Hex;
 using TexPtr = std::shared_ptr<Texture>;
-namespace Paint = eng::Paint;
 
 // One picture: its size, the bore row (muzzle height) and the grip pixel, in pixels from the
-// bottom-left, and the painter.
+// bottom-left, and its silhouette as rows of the pixel-art kit.
 struct Look {
+  PoolName id;
   int w, h;
   int boreY;
   int gripX, gripY;
-  std::function<void(Texture&)> paint;
+  pixelart::Look ops;
 };
 
 // Pixels between the picture's tip and the muzzle point.
 constexpr float kMuzzleClearance = 5.0f;
 
-const Color kGunBlack = Hex(0x2E3236);
-const Color kGunGrey = Hex(0x4A5158);
-const Color kGunShine = Hex(0x6F7880);
-
-void R(Texture& t, int x, int y, int w, int h, Color c) { Paint::FillRect(t, {x, y, w, h}, c); }
-
-Look LookOf(PoolName id) {
-  using namespace art::palette;
-  switch (id) {
-    case PoolName::Pistol:
-      return {12, 8, 6, 3, 2, [](Texture& t) {
-                R(t, 1, 4, 11, 3, kGunBlack);   // slide
-                R(t, 1, 6, 10, 1, kGunShine);   // slide top
-                R(t, 2, 0, 3, 5, kGunGrey);     // grip
-                R(t, 5, 2, 3, 1, kGunBlack);    // trigger guard
-                R(t, 7, 2, 1, 2, kGunBlack);
-              }};
-    case PoolName::AK47:
-      return {26, 9, 6, 9, 2, [](Texture& t) {
-                R(t, 0, 3, 6, 3, kWood);         // stock
-                R(t, 0, 2, 2, 4, kWoodDark);     // butt
-                R(t, 6, 4, 10, 3, kGunGrey);     // receiver
-                R(t, 6, 6, 10, 1, kSteel);
-                R(t, 16, 4, 4, 2, kWood);        // handguard
-                R(t, 16, 6, 10, 1, kGunBlack);   // barrel
-                R(t, 16, 7, 5, 1, kGunGrey);     // gas tube
-                R(t, 24, 7, 1, 2, kGunBlack);    // front sight
-                R(t, 11, 2, 3, 2, kWoodDark);    // curved magazine
-                R(t, 12, 0, 3, 2, kWoodDark);
-                R(t, 8, 1, 2, 3, kWood);         // pistol grip
-              }};
-    case PoolName::AR15:
-      return {24, 9, 5, 8, 2, [](Texture& t) {
-                R(t, 0, 3, 5, 3, kGunBlack);     // stock
-                R(t, 5, 3, 9, 4, kGunGrey);      // receiver
-                R(t, 6, 7, 7, 1, kGunBlack);     // rail
-                R(t, 8, 8, 3, 1, kGunBlack);     // rail sight
-                R(t, 14, 4, 6, 2, kGunBlack);    // handguard
-                R(t, 20, 5, 4, 1, kGunBlack);    // barrel
-                R(t, 11, 0, 2, 3, kGunBlack);    // straight magazine
-                R(t, 7, 1, 2, 2, kGunGrey);      // grip
-              }};
-    case PoolName::Sniper:
-      return {32, 9, 4, 9, 1, [](Texture& t) {
-                R(t, 0, 2, 7, 3, Hex(0x556B3A));  // stock
-                R(t, 0, 1, 2, 4, Hex(0x3E4F2A));
-                R(t, 7, 3, 10, 2, kGunGrey);      // action
-                R(t, 17, 4, 15, 1, kGunBlack);    // long barrel
-                R(t, 29, 3, 3, 3, kGunBlack);     // muzzle brake
-                R(t, 9, 6, 9, 2, kGunBlack);      // scope
-                R(t, 9, 7, 9, 1, kGunShine);
-                R(t, 11, 5, 1, 1, kGunGrey);      // scope mounts
-                R(t, 15, 5, 1, 1, kGunGrey);
-                R(t, 8, 1, 2, 2, kGunGrey);       // grip
-              }};
-    case PoolName::MiniGun:
-      return {24, 10, 5, 5, 1, [](Texture& t) {
-                R(t, 1, 2, 9, 6, kGunGrey);       // motor housing
-                R(t, 1, 7, 9, 1, kSteel);
-                R(t, 3, 8, 5, 2, kGunBlack);      // carry handle
-                R(t, 10, 3, 2, 5, kGunBlack);     // barrel clamp
-                R(t, 12, 3, 12, 1, kSteel);       // rotary barrels
-                R(t, 12, 5, 12, 1, kSteelDark);
-                R(t, 12, 7, 12, 1, kSteel);
-                R(t, 20, 3, 1, 5, kGunBlack);     // front clamp
-                R(t, 4, 0, 2, 2, kGunBlack);      // grip
-              }};
-    case PoolName::PKMGun:
-      return {28, 10, 6, 8, 2, [](Texture& t) {
-                R(t, 0, 3, 6, 3, kWoodDark);      // skeleton stock
-                R(t, 1, 4, 4, 1, Color::clear());
-                R(t, 6, 4, 11, 3, kGunGrey);      // receiver
-                R(t, 17, 6, 11, 1, kGunBlack);    // barrel
-                R(t, 17, 5, 4, 1, kGunBlack);     // gas block
-                R(t, 26, 6, 1, 3, kGunBlack);     // front sight
-                R(t, 10, 0, 5, 4, Hex(0x5B6B3A));  // belt box
-                R(t, 15, 3, 3, 1, Hex(0xD9A441));    // belt
-                R(t, 22, 2, 1, 4, kGunBlack);     // bipod
-                R(t, 24, 2, 1, 4, kGunBlack);
-                R(t, 7, 1, 2, 3, kWood);          // grip
-              }};
-    case PoolName::PlasmaGun:
-      return {22, 9, 5, 7, 1, [](Texture& t) {
-                R(t, 0, 3, 5, 3, Hex(0x3C3F58));  // stock
-                R(t, 5, 2, 10, 5, Hex(0x50557A));  // body
-                R(t, 6, 4, 2, 2, Hex(0x3AE0FF));  // cyan cells
-                R(t, 9, 4, 2, 2, Hex(0x3AE0FF));
-                R(t, 12, 4, 2, 2, Hex(0x3AE0FF));
-                R(t, 15, 4, 5, 2, Hex(0x3C3F58));  // emitter
-                R(t, 20, 3, 2, 4, Hex(0x9AF6FF));  // glowing tip
-                R(t, 6, 0, 2, 2, Hex(0x3C3F58));   // grip
-              }};
-    case PoolName::SineBlaster:
-      return {18, 10, 5, 5, 1, [](Texture& t) {
-                R(t, 1, 3, 7, 5, Hex(0x5A2A7A));   // body
-                R(t, 1, 7, 7, 1, Hex(0x8A4AB0));
-                for (int x = 8; x < 16; x += 2) R(t, x, 2 + (x / 2) % 2, 1, 6, Hex(0xE040E0));  // wave coils
-                R(t, 8, 5, 9, 1, Hex(0x7A3A9A));   // core rod
-                R(t, 16, 4, 2, 3, Hex(0xFFC8FF));  // orb tip
-                R(t, 3, 0, 2, 3, Hex(0x3A1A50));   // grip
-              }};
-    default: return {8, 4, 2, 2, 1, [](Texture& t) { R(t, 0, 1, 8, 2, kGunBlack); }};
-  }
+const std::vector<Look>& Looks() {
+  using namespace pixelart;
+  const Ink black = Rgb(0x2E3236), grey = Rgb(0x4A5158), shine = Rgb(0x6F7880);
+  const Ink wood = Rgb(art::palette::kWood), woodDark = Rgb(art::palette::kWoodDark);
+  const Ink steel = Rgb(art::palette::kSteel), steelDark = Rgb(art::palette::kSteelDark);
+  static const std::vector<Look> looks = {
+      {PoolName::Pistol, 12, 8, 6, 3, 2,
+       {Fill(Rect(1, 4, 11, 3), black),  // slide
+        Fill(Rect(1, 6, 10, 1), shine),  // slide top
+        Fill(Rect(2, 0, 3, 5), grey),    // grip
+        Fill(Rect(5, 2, 3, 1), black),   // trigger guard
+        Fill(Rect(7, 2, 1, 2), black)}},
+      {PoolName::AK47, 26, 9, 6, 9, 2,
+       {Fill(Rect(0, 3, 6, 3), wood),        // stock
+        Fill(Rect(0, 2, 2, 4), woodDark),    // butt
+        Fill(Rect(6, 4, 10, 3), grey),       // receiver
+        Fill(Rect(6, 6, 10, 1), steel),
+        Fill(Rect(16, 4, 4, 2), wood),       // handguard
+        Fill(Rect(16, 6, 10, 1), black),     // barrel
+        Fill(Rect(16, 7, 5, 1), grey),       // gas tube
+        Fill(Rect(24, 7, 1, 2), black),      // front sight
+        Fill(Rect(11, 2, 3, 2), woodDark),   // curved magazine
+        Fill(Rect(12, 0, 3, 2), woodDark),
+        Fill(Rect(8, 1, 2, 3), wood)}},      // pistol grip
+      {PoolName::AR15, 24, 9, 5, 8, 2,
+       {Fill(Rect(0, 3, 5, 3), black),    // stock
+        Fill(Rect(5, 3, 9, 4), grey),     // receiver
+        Fill(Rect(6, 7, 7, 1), black),    // rail
+        Fill(Rect(8, 8, 3, 1), black),    // rail sight
+        Fill(Rect(14, 4, 6, 2), black),   // handguard
+        Fill(Rect(20, 5, 4, 1), black),   // barrel
+        Fill(Rect(11, 0, 2, 3), black),   // straight magazine
+        Fill(Rect(7, 1, 2, 2), grey)}},   // grip
+      {PoolName::Sniper, 32, 9, 4, 9, 1,
+       {Fill(Rect(0, 2, 7, 3), Rgb(0x556B3A)),  // stock
+        Fill(Rect(0, 1, 2, 4), Rgb(0x3E4F2A)),
+        Fill(Rect(7, 3, 10, 2), grey),          // action
+        Fill(Rect(17, 4, 15, 1), black),        // long barrel
+        Fill(Rect(29, 3, 3, 3), black),         // muzzle brake
+        Fill(Rect(9, 6, 9, 2), black),          // scope
+        Fill(Rect(9, 7, 9, 1), shine),
+        Fill(Rect(11, 5, 1, 1), grey),          // scope mounts
+        Fill(Rect(15, 5, 1, 1), grey),
+        Fill(Rect(8, 1, 2, 2), grey)}},         // grip
+      {PoolName::MiniGun, 24, 10, 5, 5, 1,
+       {Fill(Rect(1, 2, 9, 6), grey),         // motor housing
+        Fill(Rect(1, 7, 9, 1), steel),
+        Fill(Rect(3, 8, 5, 2), black),        // carry handle
+        Fill(Rect(10, 3, 2, 5), black),       // barrel clamp
+        Fill(Rect(12, 3, 12, 1), steel),      // rotary barrels
+        Fill(Rect(12, 5, 12, 1), steelDark),
+        Fill(Rect(12, 7, 12, 1), steel),
+        Fill(Rect(20, 3, 1, 5), black),       // front clamp
+        Fill(Rect(4, 0, 2, 2), black)}},      // grip
+      {PoolName::PKMGun, 28, 10, 6, 8, 2,
+       {Fill(Rect(0, 3, 6, 3), woodDark),         // skeleton stock
+        Fill(Rect(1, 4, 4, 1), kClear),
+        Fill(Rect(6, 4, 11, 3), grey),            // receiver
+        Fill(Rect(17, 6, 11, 1), black),          // barrel
+        Fill(Rect(17, 5, 4, 1), black),           // gas block
+        Fill(Rect(26, 6, 1, 3), black),           // front sight
+        Fill(Rect(10, 0, 5, 4), Rgb(0x5B6B3A)),   // belt box
+        Fill(Rect(15, 3, 3, 1), Rgb(0xD9A441)),   // belt
+        Fill(Rect(22, 2, 1, 4), black),           // bipod
+        Fill(Rect(24, 2, 1, 4), black),
+        Fill(Rect(7, 1, 2, 3), wood)}},           // grip
+      {PoolName::PlasmaGun, 22, 9, 5, 7, 1,
+       {Fill(Rect(0, 3, 5, 3), Rgb(0x3C3F58)),   // stock
+        Fill(Rect(5, 2, 10, 5), Rgb(0x50557A)),  // body
+        Fill(Rect(6, 4, 2, 2), Rgb(0x3AE0FF)),   // cyan cells
+        Fill(Rect(9, 4, 2, 2), Rgb(0x3AE0FF)),
+        Fill(Rect(12, 4, 2, 2), Rgb(0x3AE0FF)),
+        Fill(Rect(15, 4, 5, 2), Rgb(0x3C3F58)),  // emitter
+        Fill(Rect(20, 3, 2, 4), Rgb(0x9AF6FF)),  // glowing tip
+        Fill(Rect(6, 0, 2, 2), Rgb(0x3C3F58))}}, // grip
+      {PoolName::SineBlaster, 18, 10, 5, 5, 1,
+       {Fill(Rect(1, 3, 7, 5), Rgb(0x5A2A7A)),   // body
+        Fill(Rect(1, 7, 7, 1), Rgb(0x8A4AB0)),
+        Fill(Rect(8, 2, 1, 6), Rgb(0xE040E0)),   // wave coils
+        Fill(Rect(10, 3, 1, 6), Rgb(0xE040E0)),
+        Fill(Rect(12, 2, 1, 6), Rgb(0xE040E0)),
+        Fill(Rect(14, 3, 1, 6), Rgb(0xE040E0)),
+        Fill(Rect(8, 5, 9, 1), Rgb(0x7A3A9A)),   // core rod
+        Fill(Rect(16, 4, 2, 3), Rgb(0xFFC8FF)),  // orb tip
+        Fill(Rect(3, 0, 2, 3), Rgb(0x3A1A50))}}, // grip
+  };
+  return looks;
 }
 
+Look LookOf(PoolName id) {
+  for (const Look& l : Looks())
+    if (l.id == id) return l;
+  return {id, 8, 4, 2, 2, 1, {pixelart::Fill(pixelart::Rect(0, 1, 8, 2), pixelart::Rgb(0x2E3236))}};
+}
 
+// Every gun wears the dark outline.
 TexPtr PaintGun(const Look& look) {
-  TexPtr t = art::NewTexture(look.w, look.h);
-  look.paint(*t);
-  Paint::Outline(*t);
-  return t;
+  return pixelart::Draw(look.w, look.h, look.ops + pixelart::Look{pixelart::Outline()});
 }
 
 // The opaque pixels' bounds, so the collider hugs the picture rather than its empty corners.

@@ -7,9 +7,7 @@
 
 #include <initializer_list>
 
-#include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/physics/joint2d.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
@@ -24,9 +22,9 @@
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
-#include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/raycast_manager.h"
+#include "game/sandbox/sandbox_keys.h"
 #include "game/sandbox/spawn_system.h"
 
 namespace content {
@@ -130,7 +128,7 @@ void BuildPlayScene() {
 
   Object* gmObj = Object::Create("GameManager");
   gmObj->AddComponent<GameManager>();
-  gmObj->AddComponent<SandboxKeys>();
+  gmObj->AddComponent<SandboxKeys>()->testObject = kTestObjectId;
 
   Object::Create("PoolManager")->AddComponent<PoolManager>();
   Object::Create("PoolByID")->AddComponent<PoolByID>();
@@ -149,39 +147,6 @@ void BuildPlayScene() {
   // The interface last: the HUD reads the catalogue and the managers above. Play starts from the
   // main screen.
   BuildScreens();
-}
-
-void SandboxKeys::Update() {
-  using eng::Input;
-  using eng::KeyCode;
-  GameManager* gm = GameManager::Get();
-  if (!gm) return;
-  if (Input::GetKeyDown(KeyCode::Alpha1)) {
-    GameEvent::OnItemSelectedMethod(kTestObjectId);
-    gm->State = Gameplay::Spawn;
-  }
-  if (Input::GetKeyDown(KeyCode::Alpha0) || Input::GetKeyDown(KeyCode::Escape)) {
-    GameEvent::OnItemSelectedMethod(PoolName::None);
-    gm->State = Gameplay::Ingame;
-  }
-  if (Input::GetKeyDown(KeyCode::R))
-    gm->State = gm->State == Gameplay::Remove ? Gameplay::Ingame : Gameplay::Remove;
-  if (Input::GetKeyDown(KeyCode::M))
-    gm->Map = static_cast<GameMap>((static_cast<int>(gm->Map) + 1) % (static_cast<int>(GameMap::Halloween) + 1));
-  if (Input::GetKeyDown(KeyCode::P)) {
-    const bool pause = gm->GameState != ::GameState::Pause;
-    gm->GameState = pause ? ::GameState::Pause : ::GameState::Default;
-    eng::Time::SetTimeScale(pause ? 0.0f : 1.0f);
-  }
-  if (Input::GetKeyDown(KeyCode::K)) {
-    gm->Mode = gm->Mode == GameMode::KillThem ? GameMode::Default : GameMode::KillThem;
-    // The layout follows the mode the next time play starts; show it now.
-    if (gm->Mode == GameMode::KillThem) {
-      if (CameraHandle* c = CameraHandle::Get()) c->OnKillScene();
-    } else if (CameraHandle* c = CameraHandle::Get()) {
-      c->OnGameScene();
-    }
-  }
 }
 
 }  // namespace content

@@ -1,10 +1,6 @@
 // The play scene (scene 1, "Ingame"): its managers, the camera rig, the arena, the drag spring, the
-// pools and their tables. Until the heads-up display exists, SandboxKeys stands in for its choices.
+// pools and their tables, and the keyboard stand-in (SandboxKeys) for the heads-up display.
 #pragma once
-
-#include <string>
-
-#include "engine/core/object.h"
 
 // Registers scene 1 with the world.
 void RegisterPlayScene();
@@ -19,14 +15,5 @@ void ApplyLayerMatrix();
 void RegisterPlayContent();
 // Builds the scene's objects into the world (what scene 1 runs when it loads).
 void BuildPlayScene();
-
-// Keyboard stand-in for the HUD's choices while it is not built: 1 chooses the test object (spawn
-// mode), 0 or Escape clears the choice (play mode), R toggles remove mode, M shows the next map, P
-// pauses and resumes, K switches between the sandbox and KillThem layouts.
-class SandboxKeys : public eng::Component {
- public:
-  std::string TypeName() const override { return "SandboxKeys"; }
-  void Update() override;
-};
 
 }  // namespace content

@@ -3,11 +3,10 @@
 
 namespace art {
 
-std::shared_ptr<eng::Texture> NewTexture(int w, int h) { return eng::Texture::Create(w, h, eng::FilterMode::Point); }
+std::shared_ptr<eng::Texture> NewTexture(int w, int h) { return pixelart::NewCanvas(w, h); }
 
 std::shared_ptr<eng::Sprite> WholeSprite(const std::shared_ptr<eng::Texture>& tex, eng::Vector2 pivot) {
-  return eng::Sprite::Create(tex, eng::Rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())},
-                             pivot, kPixelsPerUnit);
+  return pixelart::WholeSprite(tex, pivot);
 }
 
 eng::Object* SpriteObject(const std::string& name, eng::Object* parent, const std::shared_ptr<eng::Texture>& tex,
@@ -20,6 +19,6 @@ eng::Object* SpriteObject(const std::string& name, eng::Object* parent, const st
   return o;
 }
 
-eng::RandomStream Painter(uint64_t seed) { return eng::RandomStream(0x9E3779B97F4A7C15ull ^ (seed * 0x100000001B3ull)); }
+eng::RandomStream Painter(uint64_t seed) { return pixelart::NoiseStream(seed); }
 
 }  // namespace art

@@ -13,6 +13,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "game/pixelart/pixel_art.h"
 
 namespace art {
 
@@ -24,7 +25,7 @@ inline constexpr int kOrderGround = -40;
 inline constexpr int kOrderObjects = 0;
 inline constexpr int kOrderEffects = 50;
 
-inline constexpr float kPixelsPerUnit = 16.0f;
+inline constexpr float kPixelsPerUnit = pixelart::kPixelsPerUnit;
 
 // 0xRRGGBB.
 inline eng::Color Hex(uint32_t rgb, float a = 1.0f) { return eng::Color::FromHex(rgb, a); }

@@ -1,0 +1,40 @@
+#include "game/sandbox/sandbox_keys.h"
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "game/sandbox/camera_handle.h"
+#include "game/sandbox/game_event.h"
+#include "game/sandbox/game_manager.h"
+
+void SandboxKeys::Update() {
+  using eng::Input;
+  using eng::KeyCode;
+  GameManager* gm = GameManager::Get();
+  if (!gm) return;
+  if (Input::GetKeyDown(KeyCode::Alpha1)) {
+    GameEvent::OnItemSelectedMethod(testObject);
+    gm->State = Gameplay::Spawn;
+  }
+  if (Input::GetKeyDown(KeyCode::Alpha0) || Input::GetKeyDown(KeyCode::Escape)) {
+    GameEvent::OnItemSelectedMethod(PoolName::None);
+    gm->State = Gameplay::Ingame;
+  }
+  if (Input::GetKeyDown(KeyCode::R))
+    gm->State = gm->State == Gameplay::Remove ? Gameplay::Ingame : Gameplay::Remove;
+  if (Input::GetKeyDown(KeyCode::M))
+    gm->Map = static_cast<GameMap>((static_cast<int>(gm->Map) + 1) % (static_cast<int>(GameMap::Halloween) + 1));
+  if (Input::GetKeyDown(KeyCode::P)) {
+    const bool pause = gm->GameState != ::GameState::Pause;
+    gm->GameState = pause ? ::GameState::Pause : ::GameState::Default;
+    eng::Time::SetTimeScale(pause ? 0.0f : 1.0f);
+  }
+  if (Input::GetKeyDown(KeyCode::K)) {
+    gm->Mode = gm->Mode == GameMode::KillThem ? GameMode::Default : GameMode::KillThem;
+    // The layout follows the mode the next time play starts; show it now.
+    if (gm->Mode == GameMode::KillThem) {
+      if (CameraHandle* c = CameraHandle::Get()) c->OnKillScene();
+    } else if (CameraHandle* c = CameraHandle::Get()) {
+      c->OnGameScene();
+    }
+  }
+}
