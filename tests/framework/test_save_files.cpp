@@ -13,6 +13,7 @@
 #include "game/framework/hash_lib.h"
 #include "game/framework/runtime_storage_data.h"
 #include "game/framework/settings_override.h"
+#include "game/framework/static_variable.h"
 #include "tests/framework/spine_fixture.h"
 
 namespace {
