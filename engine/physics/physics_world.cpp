@@ -829,6 +829,11 @@ void PhysicsWorld::WriteBack() {
   Quaternion parentInvRot;
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
+    // A sleeping body did not move in the step: with no move to end, no held axis and nothing
+    // having moved its transform, there is nothing to write (most bodies of a resting scene).
+    if (!b->IsAwake() && !rb->velSaved_ && rb->constraints_ == RigidbodyConstraints2D::None &&
+        rb->tf_->version() == rb->seenVersion_)
+      continue;
     // Moves end and held axes come back before the pose is read.
     if (rb->velSaved_) {
       if (rb->movePending_) b->SetLinearVelocity(ToB2(rb->savedVel_));

@@ -42,6 +42,7 @@ struct Backend {
   std::vector<SDL_Vertex> verts;
   std::string pendingShot;
   int failedShots = 0;
+  detail::SoftFrameCache frameCache;  // the software frame's unchanged leading commands
 };
 
 // Never freed: textures held in statics may die after every other static.
@@ -104,16 +105,12 @@ const detail::SoftTexture* UploadSoft(Texture* t) {
   auto* st = static_cast<detail::SoftTexture*>(t->backendHandle);
   if (!st) {
     st = new detail::SoftTexture();
-    st->w = t->width();
-    st->h = t->height();
-    st->px.resize(static_cast<size_t>(st->w) * st->h);
     t->backendHandle = st;
     t->uploadedRevision = 0;
     b.textures.insert(t);
   }
   if (t->uploadedRevision == t->revision()) return st;
-  ConvertPixels(*t, [&](int y) { return reinterpret_cast<uint8_t*>(&st->px[static_cast<size_t>(y) * st->w]); });
-  st->bilinear = t->filterMode() == FilterMode::Bilinear;
+  st->CopyFrom(*t);
   t->uploadedRevision = t->revision();
   t->ClearDirty();
   ++b.uploads;
@@ -153,6 +150,7 @@ SDL_Texture* UploadGpu(Texture* t) {
 
 bool MakeSurface(int w, int h) {
   Backend& b = B();
+  b.frameCache.Reset();
   if (b.surface) SDL_FreeSurface(b.surface);
   b.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!b.surface) {
@@ -438,11 +436,10 @@ namespace {
 void SubmitSoft(const DrawList& list) {
   Backend& b = B();
   auto* px = static_cast<uint8_t*>(b.surface->pixels);
-  detail::SoftRaster::Clear(px, b.w, b.h, b.surface->pitch, 0xff000000u);
   // Uploads happen here, once per changed texture and frame; the list holds const pointers but the
   // upload bookkeeping is the back-end's own.
-  detail::SoftRaster::Draw(list, px, b.w, b.h, b.surface->pitch,
-                           [](const Texture* t) { return UploadSoft(const_cast<Texture*>(t)); });
+  b.frameCache.Render(list, px, b.w, b.h, b.surface->pitch, 0xff000000u,
+                      [](const Texture* t) { return UploadSoft(const_cast<Texture*>(t)); });
 }
 
 void SubmitGpu(const DrawList& list) {

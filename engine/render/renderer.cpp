@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -10,6 +12,7 @@
 #include "engine/render/display.h"
 #include "engine/render/display_backend.h"
 #include "engine/render/renderer2d.h"
+#include "engine/render/soft_raster.h"
 #include "engine/render/sorting.h"
 
 namespace eng {
@@ -43,7 +46,8 @@ struct State {
   std::vector<Renderer2D*> active;  // unordered; Renderer2D::listIndex_ points in here
   std::vector<Entry> entries;       // last frame's order
   bool membershipChanged = false;
-  std::vector<OverlaySlot> overlays;
+  std::vector<std::shared_ptr<OverlaySlot>> overlays;
+  std::vector<std::shared_ptr<OverlaySlot>> overlayRun;  // the drawers of the frame being built
   int nextHandle = 1;
   DrawList frame;
 };
@@ -169,14 +173,15 @@ int Renderer::AddOverlayDrawer(int order, OverlayDrawer drawer) {
   }
   int h = s.nextHandle++;
   auto it = std::upper_bound(s.overlays.begin(), s.overlays.end(), order,
-                             [](int o, const OverlaySlot& slot) { return o < slot.order; });
-  s.overlays.insert(it, OverlaySlot{order, h, std::move(drawer)});
+                             [](int o, const std::shared_ptr<OverlaySlot>& slot) { return o < slot->order; });
+  s.overlays.insert(it, std::make_shared<OverlaySlot>(OverlaySlot{order, h, std::move(drawer)}));
   return h;
 }
 
 void Renderer::RemoveOverlayDrawer(int handle) {
   auto& v = S().overlays;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const OverlaySlot& o) { return o.handle == handle; }), v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::shared_ptr<OverlaySlot>& o) { return o->handle == handle; }),
+          v.end());
 }
 
 void Renderer::BuildFrame(DrawList& out, int width, int height) {
@@ -197,21 +202,65 @@ void Renderer::BuildFrame(DrawList& out, int width, int height) {
       if (partial) out.PopClip();
     }
   }
-  // A copy: a drawer may add or remove drawers while it runs.
-  auto overlays = s.overlays;
-  for (auto& o : overlays) {
+  // A drawer may add or remove drawers while it runs: each runs from a shared hold on its slot,
+  // which the list may drop meanwhile. The snapshot's storage is kept between frames.
+  std::vector<std::shared_ptr<OverlaySlot>>& run = s.overlayRun;
+  run.assign(s.overlays.begin(), s.overlays.end());
+  for (const auto& o : run) {
     try {
-      o.fn(out, width, height);
+      o->fn(out, width, height);
     } catch (const std::exception& e) {
       Log::Exception(std::string("Overlay drawer: ") + e.what());
     }
   }
+  run.clear();
 }
 
 void Renderer::RenderFrame() {
   State& s = S();
   BuildFrame(s.frame, Display::width(), Display::height());
   detail::DisplaySubmit(s.frame);
+}
+
+std::shared_ptr<Texture> Renderer::DrawToTexture(const std::vector<Renderer2D*>& renderers, Rect world, int w, int h) {
+  w = std::clamp(w, 1, 8192);
+  h = std::clamp(h, 1, 8192);
+  auto out = Texture::Create(w, h);
+  if (!(world.width > 0) || !(world.height > 0)) return out;
+  DrawList list;
+  ScreenMap map;
+  map.m[0][0] = static_cast<float>(w) / world.width;
+  map.m[0][3] = -world.x * map.m[0][0];
+  map.m[1][1] = static_cast<float>(h) / world.height;
+  map.m[1][3] = -world.y * map.m[1][1];
+  DrawContext ctx{list, map, Rect{0, 0, static_cast<float>(w), static_cast<float>(h)}};
+  for (Renderer2D* r : renderers)
+    if (r) r->Draw(ctx);
+  // The list's own texture copies, made once per texture.
+  std::vector<std::pair<const Texture*, std::unique_ptr<detail::SoftTexture>>> copies;
+  auto lookup = [&copies](const Texture* t) -> const detail::SoftTexture* {
+    for (auto& [k, v] : copies)
+      if (k == t) return v.get();
+    copies.emplace_back(t, std::make_unique<detail::SoftTexture>());
+    copies.back().second->CopyFrom(*t);
+    return copies.back().second.get();
+  };
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0u);
+  auto* frame = reinterpret_cast<uint8_t*>(px.data());
+  detail::SoftRaster::Draw(list, frame, w, h, w * 4, lookup);
+  // Drawn over clear black, the colours come out multiplied by their alpha: back to straight.
+  std::vector<Color> pixels(px.size(), Color::clear());
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = px[static_cast<size_t>(row) * w + x];
+      const int a = static_cast<int>(p >> 24);
+      Color& c = pixels[static_cast<size_t>(h - 1 - row) * w + x];
+      if (a == 0) continue;
+      auto un = [a](uint32_t v) { return std::min(255, (static_cast<int>(v & 0xff) * 255 + a / 2) / a); };
+      c = Color::FromBytes(un(p), un(p >> 8), un(p >> 16), a);
+    }
+  out->SetPixels(pixels);
+  return out;
 }
 
 const DrawList& Renderer::lastFrame() { return S().frame; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/render/draw.h"
@@ -32,6 +33,11 @@ class Renderer {
   // The list drawn last frame. Its texture pointers are for comparison only: a texture may have
   // died since.
   static const DrawList& lastFrame();
+
+  // A picture of these renderers, drawn in the order given (enabled or not, in the frame list or
+  // not) with the frame's own rasteriser onto a clear w x h texture that shows the world rectangle
+  // `world` (point filtered, straight alpha). Sizes are clamped to 1..8192.
+  static std::shared_ptr<Texture> DrawToTexture(const std::vector<Renderer2D*>& renderers, Rect world, int w, int h);
 
   // Active renderers in this frame's draw order (after the last BuildFrame).
   static const std::vector<Renderer2D*>& drawOrder();

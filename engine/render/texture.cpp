@@ -1,5 +1,6 @@
 #include "engine/render/texture.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/log.h"
@@ -44,6 +45,11 @@ std::shared_ptr<Texture> Texture::Create(int w, int h, FilterMode filter) {
   w = ClampSize(w, "width");
   h = ClampSize(h, "height");
   return std::shared_ptr<Texture>(new Texture(w, h, filter));
+}
+
+uint64_t Texture::NextRevision() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Texture::Texture(int w, int h, FilterMode f)

@@ -43,7 +43,8 @@ class Texture {
   // Apply never leaves a stale picture).
   void Apply() { MarkDirty(); }
   bool dirty() const { return dirty_; }
-  // Upload bookkeeping for the back-end: bumped each time the pixels change.
+  // Upload bookkeeping for the back-end: a new value each time the pixels change, never shared
+  // with another texture (one made later at the same address cannot pass for this one).
   uint64_t revision() const { return revision_; }
   // Back-end handle (owned by the renderer back-end).
   void* backendHandle = nullptr;
@@ -52,12 +53,16 @@ class Texture {
 
  private:
   Texture(int w, int h, FilterMode f);
-  void MarkDirty() { dirty_ = true; ++revision_; }
+  static uint64_t NextRevision();
+  void MarkDirty() {
+    dirty_ = true;
+    revision_ = NextRevision();
+  }
   int width_, height_;
   FilterMode filter_;
   std::vector<Color> pixels_;
   bool dirty_ = true;
-  uint64_t revision_ = 1;
+  uint64_t revision_ = NextRevision();
 };
 
 }  // namespace eng

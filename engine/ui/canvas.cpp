@@ -89,13 +89,19 @@ void Canvas::OnDisable() {
 
 std::vector<Canvas*> Canvas::DrawOrder() {
   std::vector<Canvas*> out;
+  DrawOrder(out);
+  return out;
+}
+
+void Canvas::DrawOrder(std::vector<Canvas*>& out) {
+  out.clear();
   for (Canvas* c : Registry())
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  // Sequences are unique, so the order is total and a plain sort keeps ties as made.
+  std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
     return a->sequence() < b->sequence();
   });
-  return out;
 }
 
 Canvas* RootCanvasOf(const Object* o) {
@@ -123,8 +129,8 @@ void CanvasGroup::set_alpha(float a) {
 float CanvasGroup::AlphaOf(const Object* o) {
   float a = 1.0f;
   for (; o; o = o->parent()) {
-    for (auto* g : o->GetComponents<CanvasGroup>())
-      if (g->enabled()) a *= g->alpha();
+    for (const auto& c : o->components())  // in place: this runs for every element each frame
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) a *= g->alpha();
     if (o->GetComponent<Canvas>() && o->GetComponent<Canvas>()->isRootCanvas()) break;
   }
   return a;
@@ -132,8 +138,8 @@ float CanvasGroup::AlphaOf(const Object* o) {
 
 bool CanvasGroup::InteractableAt(const Object* o) {
   for (; o; o = o->parent())
-    for (auto* g : o->GetComponents<CanvasGroup>())
-      if (g->enabled() && !g->interactable()) return false;
+    for (const auto& c : o->components())
+      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable()) return false;
   return true;
 }
 

@@ -47,6 +47,8 @@ class Canvas : public Component {
 
   // Enabled root canvases on active objects, in draw order (first drawn first).
   static std::vector<Canvas*> DrawOrder();
+  // The same into `out` (its storage reused: no allocation once it is big enough).
+  static void DrawOrder(std::vector<Canvas*>& out);
 
  private:
   int sortingOrder_ = 0;

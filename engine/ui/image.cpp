@@ -151,20 +151,28 @@ void Image::Draw(UiDrawContext& ctx) {
   if (!ctx.list) return;
   Color c = DrawColor(ctx);
   if (c.a <= 0.0f) return;
-  UiMesh mesh = BuildMesh();
-  if (mesh.indices.empty()) return;
+  const Rect r = DrawRect();
+  const MeshKey key{r.x, r.y, r.width, r.height, type_, fillMethod_, fillAmount_, fillOrigin_, fillClockwise_};
+  if (!meshValid_ || !(key == meshKey_)) {
+    mesh_ = BuildMesh();
+    meshKey_ = key;
+    meshValid_ = true;
+  }
+  if (mesh_.indices.empty()) return;
   const Texture* tex = sprite_ ? sprite_->texture().get() : nullptr;
   Rect uv = sprite_ ? sprite_->uvRect() : Rect{0, 0, 1, 1};
   const Matrix4x4& w = transform()->localToWorldMatrix();
-  std::vector<Vertex2D> verts(mesh.positions.size());
+  // Scratch kept between frames: a steady interface allocates nothing here.
+  static std::vector<Vertex2D> verts;
+  verts.resize(mesh_.positions.size());
   for (size_t i = 0; i < verts.size(); ++i) {
-    Vector3 p = w.MultiplyPoint({mesh.positions[i].x, mesh.positions[i].y, 0});
+    Vector3 p = w.MultiplyPoint({mesh_.positions[i].x, mesh_.positions[i].y, 0});
     verts[i].position = {p.x, p.y};
     verts[i].color = c;
-    verts[i].uv = {uv.x + mesh.uv01[i].x * uv.width, uv.y + mesh.uv01[i].y * uv.height};
+    verts[i].uv = {uv.x + mesh_.uv01[i].x * uv.width, uv.y + mesh_.uv01[i].y * uv.height};
   }
-  ctx.list->AddTriangles(tex, verts.data(), static_cast<int>(verts.size()), mesh.indices.data(),
-                         static_cast<int>(mesh.indices.size()));
+  ctx.list->AddTriangles(tex, verts.data(), static_cast<int>(verts.size()), mesh_.indices.data(),
+                         static_cast<int>(mesh_.indices.size()));
 }
 
 Vector2 Image::PreferredSize(float) {

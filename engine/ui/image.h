@@ -70,6 +70,19 @@ class Image : public Graphic {
   int fillOrigin_ = 0;
   bool fillClockwise_ = true;
   bool preserveAspect_ = false;
+  // The last mesh built and what it was built from: remade only when one of them changes.
+  struct MeshKey {
+    float x, y, w, h;  // the drawn rectangle
+    ImageType type;
+    FillMethod method;
+    float amount;
+    int origin;
+    bool clockwise;
+    bool operator==(const MeshKey&) const = default;
+  };
+  MeshKey meshKey_{};
+  bool meshValid_ = false;
+  UiMesh mesh_;
 };
 
 }  // namespace eng

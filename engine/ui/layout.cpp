@@ -14,8 +14,9 @@ LayoutGroup::LayoutGroup() { SetTickFlags(kTickNone); }
 GridLayoutGroup::GridLayoutGroup() = default;
 ContentSizeFitter::ContentSizeFitter() { SetTickFlags(kTickNone); }
 
-std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
-  std::vector<RectTransform*> out;
+const std::vector<RectTransform*>& LayoutGroup::LayoutChildren() const {
+  std::vector<RectTransform*>& out = children_;
+  out.clear();
   for (Transform* t : transform()->children()) {
     Object* o = t->gameObject();
     if (!o->activeSelf()) continue;
@@ -37,7 +38,7 @@ void LayoutGroup::SetChildRect(RectTransform* child, const Rect& pr, float x, fl
 }
 
 Vector2 HorizontalOrVerticalLayoutGroup::CalcPreferredSize() {
-  auto kids = LayoutChildren();
+  const auto& kids = LayoutChildren();
   int main = vertical_ ? 1 : 0;
   bool controlMain = vertical_ ? childControlHeight : childControlWidth;
   bool controlCross = vertical_ ? childControlWidth : childControlHeight;
@@ -57,13 +58,14 @@ Vector2 HorizontalOrVerticalLayoutGroup::CalcPreferredSize() {
 }
 
 void HorizontalOrVerticalLayoutGroup::SetChildren() {
-  auto kids = LayoutChildren();
+  const auto& kids = LayoutChildren();
   if (kids.empty()) return;
   RectTransform* self = RectTransform::Of(gameObject());
   Rect r = self->rect();
   float innerW = r.width - padding.left - padding.right;
   float innerH = r.height - padding.top - padding.bottom;
-  std::vector<Vector2> sizes;
+  std::vector<Vector2>& sizes = sizes_;
+  sizes.clear();
   for (RectTransform* k : kids) {
     Vector2 pref = UiLayout::PreferredSize(k);
     Vector2 cur = k->size();
@@ -127,7 +129,7 @@ Vector2 GridLayoutGroup::CalcPreferredSize() {
 }
 
 void GridLayoutGroup::SetChildren() {
-  auto kids = LayoutChildren();
+  const auto& kids = LayoutChildren();
   int n = static_cast<int>(kids.size());
   if (n == 0) return;
   int cols = ColumnCount(n);
@@ -176,8 +178,9 @@ Vector2 PreferredSize(RectTransform* rt) {
     content = g->CalcPreferredSize();
   } else {
     float k = UiScaleOf(o);
-    for (auto* gr : o->GetComponents<Graphic>()) {
-      if (!gr->enabled()) continue;
+    for (const auto& comp : o->components()) {
+      auto* gr = dynamic_cast<Graphic*>(comp.get());
+      if (!gr || !gr->enabled()) continue;
       Vector2 p = gr->PreferredSize(k);
       content = Vector2::Max(content, p);
     }
@@ -201,8 +204,10 @@ void Run(RectTransform* rt) {
   rt->Sync();
   if (auto* f = o->GetComponent<ContentSizeFitter>(); f && f->enabled()) f->Apply();
   if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled()) g->SetChildren();
-  for (Transform* t : std::vector<Transform*>(o->transform()->children())) {
-    Object* c = t->gameObject();
+  // By index: the list is read again each step, so a change made while laying out cannot leave it.
+  Transform* tf = o->transform();
+  for (int i = 0; i < tf->childCount(); ++i) {
+    Object* c = tf->GetChild(i)->gameObject();
     if (!c->activeSelf()) continue;
     if (auto* crt = c->GetComponent<RectTransform>()) Run(crt);
   }

@@ -41,7 +41,8 @@ class LayoutGroup : public Component {
   TextAnchor childAlignment = TextAnchor::UpperLeft;
 
   // Children the group places: active, not ignoring layout, in sibling order.
-  std::vector<RectTransform*> LayoutChildren() const;
+  // Kept in the group between calls, so a steady layout pass allocates nothing.
+  const std::vector<RectTransform*>& LayoutChildren() const;
   // Size the content wants (canvas units).
   virtual Vector2 CalcPreferredSize() = 0;
   // Places the children inside the current rect.
@@ -50,6 +51,8 @@ class LayoutGroup : public Component {
  protected:
   // Puts a child at (x, y) from the parent's top-left corner (y down) with this size.
   static void SetChildRect(RectTransform* child, const Rect& parentRect, float x, float yDown, float w, float h);
+ private:
+  mutable std::vector<RectTransform*> children_;
 };
 
 // Children in a row (or a column): spacing between them, child sizes from their preferred sizes
@@ -66,6 +69,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 
  private:
   bool vertical_;
+  std::vector<Vector2> sizes_;  // per-child sizes of the last SetChildren, kept for the next
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

@@ -328,13 +328,16 @@ std::string FirstCodePoints(std::string_view s, int n) {
 }  // namespace
 
 struct Text::Key {
+  struct Params {
+    int fontSize, bestMin, bestMax, maxVisible, rectW, rectH;
+    FontStyle style;
+    TextAnchor align;
+    bool wrap, truncate, rich, bestFit;
+    float lineSpacing, scale, r, g, b;
+    bool operator==(const Params&) const = default;
+  };
   std::string text;
-  int fontSize, bestMin, bestMax, maxVisible, rectW, rectH;
-  FontStyle style;
-  TextAnchor align;
-  bool wrap, truncate, rich, bestFit;
-  float lineSpacing, scale, r, g, b;
-  bool operator==(const Key&) const = default;
+  Params params;
 };
 
 Text::Text() {
@@ -406,10 +409,16 @@ int Text::ChooseSize(float scale, Vector2 rectPx) {
 
 TextMetrics Text::CachedMeasure(int slot, int px, float wrapPx) {
   // Layout passes ask every frame; measure again only when something that matters changed.
-  std::string key = std::to_string(px) + "|" + std::to_string(wrapPx) + "|" + std::to_string(static_cast<int>(fontStyle_)) +
-                    "|" + (rich_ ? "r" : "p") + "|" + std::to_string(lineSpacing_) + "|" + text_;
-  if (measureKey_[slot] != key) {
-    measureKey_[slot] = std::move(key);
+  MeasureKey& k = measureKey_[slot];
+  if (!k.valid || k.px != px || k.wrapPx != wrapPx || k.style != fontStyle_ || k.rich != rich_ ||
+      k.lineSpacing != lineSpacing_ || k.text != text_) {
+    k.valid = true;
+    k.px = px;
+    k.wrapPx = wrapPx;
+    k.style = fontStyle_;
+    k.rich = rich_;
+    k.lineSpacing = lineSpacing_;
+    k.text = text_;
     measured_[slot] = Measure(text_, px, fontStyle_, rich_, wrapPx, lineSpacing_);
   }
   return measured_[slot];
@@ -433,12 +442,13 @@ void Text::Draw(UiDrawContext& ctx) {
   float k = std::max(1e-3f, ctx.canvasScale);
   Rect rect = rectTransform()->rect();
   Vector2 rectPx = rect.size() * k;
-  Key key{text_, fontSize_, bestMin_, bestMax_, maxVisible_,
-          static_cast<int>(std::lround(rectPx.x)), static_cast<int>(std::lround(rectPx.y)),
-          fontStyle_, alignment_, wrap_, truncate_, rich_, bestFit_, lineSpacing_, k,
-          color_.r, color_.g, color_.b};
-  if (!key_ || !(*key_ == key)) {
-    key_ = std::make_unique<Key>(key);
+  const Key::Params params{fontSize_, bestMin_, bestMax_, maxVisible_,
+                           static_cast<int>(std::lround(rectPx.x)), static_cast<int>(std::lround(rectPx.y)),
+                           fontStyle_, alignment_, wrap_, truncate_, rich_, bestFit_, lineSpacing_, k,
+                           color_.r, color_.g, color_.b};
+  // Compared in place: the text is copied only when the picture has to be made again.
+  if (!key_ || !(key_->params == params) || key_->text != text_) {
+    key_ = std::make_unique<Key>(Key{text_, params});
     texture_.reset();
     usedSize_ = ChooseSize(k, rectPx);
     RichStyle base;

@@ -84,7 +84,17 @@ class Text : public Graphic {
   struct Key;
   int ChooseSize(float scale, Vector2 rectPx);
   TextMetrics CachedMeasure(int slot, int px, float wrapPx);
-  std::string measureKey_[2];
+  // What each measure slot was worked out for; compared in place, so a steady frame allocates nothing.
+  struct MeasureKey {
+    bool valid = false;
+    int px = 0;
+    float wrapPx = 0;
+    FontStyle style = FontStyle::Normal;
+    bool rich = false;
+    float lineSpacing = 0;
+    std::string text;
+  };
+  MeasureKey measureKey_[2];
   TextMetrics measured_[2];
   std::string text_;
   int fontSize_ = 14;

@@ -36,6 +36,8 @@ struct State {
   bool pressBeganOverUI = false;
   bool mouseOver = false;
   Ref<Object> hover;
+  // Canvas orders, one per use so a use inside another cannot change the list it walks.
+  std::vector<Canvas*> layoutOrder, drawOrder, hitOrder;
 };
 
 State& S() {
@@ -82,11 +84,13 @@ Object* FindHandler(Object* o) {
 
 void WalkHits(Object* o, Vector2 p, UiHit* out) {
   if (!o->activeInHierarchy()) return;
-  for (auto* g : o->GetComponents<CanvasGroup>())
-    if (g->enabled() && !g->blocksRaycasts()) return;
+  // Straight over the component list: hit tests run for every element more than once a frame.
+  for (const auto& c : o->components())
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->blocksRaycasts()) return;
   auto* rt = o->GetComponent<RectTransform>();
-  for (auto* g : o->GetComponents<Graphic>())
-    if (g->enabled() && g->raycastTarget() && rt && rt->ContainsScreenPoint(p)) {
+  for (const auto& c : o->components())
+    if (auto* g = dynamic_cast<Graphic*>(c.get());
+        g && g->enabled() && g->raycastTarget() && rt && rt->ContainsScreenPoint(p)) {
       out->object = o;
       out->graphic = g;
     }
@@ -103,26 +107,32 @@ RectInt ToPixels(Rect r) {
 void DrawNode(Object* o, UiDrawContext& ctx) {
   if (!o->activeSelf()) return;
   float saved = ctx.alpha;
-  for (auto* g : o->GetComponents<CanvasGroup>())
-    if (g->enabled()) ctx.alpha *= g->alpha();
-  for (const auto& c : o->components())
+  // Straight over the component list: no per-node lists are made in a frame.
+  RectMask* mask = nullptr;
+  for (const auto& c : o->components()) {
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled()) ctx.alpha *= g->alpha();
     if (auto* s = dynamic_cast<Selectable*>(c.get())) s->RefreshTint();
+    if (!mask) mask = dynamic_cast<RectMask*>(c.get());
+  }
   if (ctx.alpha <= 0.0f) {  // a faded-out screen draws nothing below it
     ctx.alpha = saved;
     return;
   }
-  for (auto* g : o->GetComponents<Graphic>()) {
-    if (!g->enabled()) continue;
+  for (size_t i = 0; i < o->components().size(); ++i) {
+    auto* g = dynamic_cast<Graphic*>(o->components()[i].get());
+    if (!g || !g->enabled()) continue;
     try {
       g->Draw(ctx);
     } catch (const std::exception& ex) {
       Log::Exception(std::string("UI draw: ") + ex.what());
     }
   }
-  auto* mask = o->GetComponent<RectMask>();
-  bool clip = mask && mask->enabled() && o->GetComponent<RectTransform>();
-  if (clip) ctx.list->PushClip(ToPixels(o->GetComponent<RectTransform>()->WorldBounds()));
-  for (Transform* t : std::vector<Transform*>(o->transform()->children())) DrawNode(t->gameObject(), ctx);
+  auto* rt = o->GetComponent<RectTransform>();
+  bool clip = mask && mask->enabled() && rt;
+  if (clip) ctx.list->PushClip(ToPixels(rt->WorldBounds()));
+  // By index: the list is read again each step, so a change made while drawing cannot leave it.
+  Transform* tf = o->transform();
+  for (int i = 0; i < tf->childCount(); ++i) DrawNode(tf->GetChild(i)->gameObject(), ctx);
   if (clip) ctx.list->PopClip();
   ctx.alpha = saved;
 }
@@ -226,7 +236,9 @@ void UI::SetScreenSize(int w, int h) {
 }
 
 void UI::UpdateLayout() {
-  for (Canvas* c : Canvas::DrawOrder()) {
+  std::vector<Canvas*>& order = S().layoutOrder;
+  Canvas::DrawOrder(order);
+  for (Canvas* c : order) {
     c->FitToScreen();
     UiLayout::Run(RectTransform::Of(c->gameObject()));
   }
@@ -234,7 +246,9 @@ void UI::UpdateLayout() {
 
 void UI::Draw(DrawList& list) {
   UpdateLayout();
-  for (Canvas* c : Canvas::DrawOrder()) {
+  std::vector<Canvas*>& order = S().drawOrder;
+  Canvas::DrawOrder(order);
+  for (Canvas* c : order) {
     UiDrawContext ctx;
     ctx.list = &list;
     ctx.canvasScale = c->scaleFactor();
@@ -243,7 +257,8 @@ void UI::Draw(DrawList& list) {
 }
 
 UiHit UI::Raycast(Vector2 p) {
-  auto order = Canvas::DrawOrder();
+  std::vector<Canvas*>& order = S().hitOrder;
+  Canvas::DrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     UiHit h;
     WalkHits((*it)->gameObject(), p, &h);

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/render/paint.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "game/framework/pool_manager.h"
@@ -163,35 +164,9 @@ std::shared_ptr<eng::Sprite> RenderTemplateIcon(PoolName id) {
       const float span = std::max(maxX - minX, maxY - minY);
       const float unitsPerPixel = span / static_cast<float>(n - 2 * margin);
       const float cx = (minX + maxX) * 0.5f, cy = (minY + maxY) * 0.5f;
-      auto tex = eng::Texture::Create(n, n);
-      tex->Fill(Color::clear());
-      for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-          Vector3 w{cx + (x + 0.5f - n * 0.5f) * unitsPerPixel, cy + (y + 0.5f - n * 0.5f) * unitsPerPixel, 0};
-          Color out = Color::clear();
-          for (eng::SpriteRenderer* r : shown) {
-            Vector3 c[4];
-            r->LocalCorners(c);  // bl, br, tr, tl
-            Vector3 l = r->transform()->InverseTransformPoint(w);
-            const float du = c[1].x - c[0].x, dv = c[3].y - c[0].y;
-            if (std::fabs(du) < 1e-6f || std::fabs(dv) < 1e-6f) continue;
-            const float u = (l.x - c[0].x) / du, v = (l.y - c[0].y) / dv;
-            if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-            const eng::Rect sr = r->sprite->rect();
-            const eng::Texture& src = *r->sprite->texture();
-            const int tx = std::clamp(static_cast<int>(sr.x + u * sr.width), 0, src.width() - 1);
-            const int ty = std::clamp(static_cast<int>(sr.y + v * sr.height), 0, src.height() - 1);
-            Color s = src.GetPixel(tx, ty);
-            s = {s.r * r->color.r, s.g * r->color.g, s.b * r->color.b, s.a * r->color.a};
-            if (s.a <= 0.0f) continue;
-            // Source-over.
-            const float a = s.a + out.a * (1 - s.a);
-            if (a > 0)
-              out = {(s.r * s.a + out.r * out.a * (1 - s.a)) / a, (s.g * s.a + out.g * out.a * (1 - s.a)) / a,
-                     (s.b * s.a + out.b * out.a * (1 - s.a)) / a, a};
-          }
-          tex->SetPixel(x, y, out);
-        }
+      const float side = unitsPerPixel * static_cast<float>(n);
+      std::vector<eng::Renderer2D*> layers(shown.begin(), shown.end());
+      auto tex = eng::Renderer::DrawToTexture(layers, eng::Rect{cx - side * 0.5f, cy - side * 0.5f, side, side}, n, n);
       // The tile outline: two dark pixels around the picture.
       eng::Paint::OutlineOutside(*tex, Color(0.08f, 0.08f, 0.1f, 1));
       eng::Paint::OutlineOutside(*tex, Color(0.08f, 0.08f, 0.1f, 1));

@@ -1,6 +1,6 @@
 // The sandbox item catalogue: one row per spawnable item in tab order, with its tile icon. Icons are
 // drawn from the item's own template when the pool table has one (instantiated once, offscreen,
-// its sprites copied into an icon texture); items whose template is not in the game yet get a
+// its sprites drawn into an icon texture by the engine's renderer); items whose template is not in the game yet get a
 // painted picture of their category, so their tiles still look finished.
 #pragma once
 

@@ -205,6 +205,52 @@ TEST_F(BodyTest, SleepingAndWaking) {
   EXPECT_GT(box->transform()->position().y, 0.52f);
 }
 
+// Resting bodies are passed over when poses are written back; what moves them by hand must still
+// move them, body and transform together.
+TEST_F(BodyTest, SleepingBodiesMovedByHandOrByTheirParentGoAlong) {
+  struct Case {
+    const char* name;
+    bool carried;  // moved through a parent, not directly
+  } cases[] = {{"moved by hand", false}, {"carried by its parent", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh world per case
+    MakeBox("floor", {0, -0.5f}, {40, 1}, false);
+    Object* carrier = Object::Create("carrier");
+    Object* box = MakeBox("box", {0, 0.5f}, {1, 1}, true);
+    if (c.carried) box->transform()->SetParent(carrier->transform());
+    auto* rb = box->GetComponent<Rigidbody2D>();
+    Steps(60);
+    ASSERT_TRUE(rb->IsSleeping());
+    if (c.carried)
+      carrier->transform()->SetPosition({3, 0, 0});
+    else
+      box->transform()->SetPosition({3, 0.5f, 0});
+    Steps(30);
+    EXPECT_NEAR(box->transform()->position().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(rb->position().x, box->transform()->position().x, 1e-4f);
+    EXPECT_NEAR(rb->position().y, box->transform()->position().y, 1e-4f);
+  }
+}
+
+TEST_F(BodyTest, ASleepingBodyStaysPutUnderAMovingParentBody) {
+  // The parent's pose, written back first, drags the child's transform along; the child's own
+  // body is asleep on the floor and its transform must come back to it.
+  MakeBox("floor", {0, -0.5f}, {40, 1}, false);
+  Object* mover = MakeBox("mover", {0, 6}, {1, 1}, true, RigidbodyType2D::Kinematic);
+  Object* box = MakeBox("box", {0, 0.5f}, {1, 1}, true, RigidbodyType2D::Dynamic, mover);
+  auto* rb = box->GetComponent<Rigidbody2D>();
+  Steps(60);
+  ASSERT_TRUE(rb->IsSleeping());
+  mover->GetComponent<Rigidbody2D>()->set_velocity({2, 0});
+  Steps(30);
+  EXPECT_GT(mover->transform()->position().x, 1.0f);
+  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_NEAR(box->transform()->position().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(box->transform()->position().y, rb->position().y, 1e-4f);
+}
+
 TEST_F(BodyTest, MirroredBodyKeepsItsMirrorWhileTurning) {
   Physics2D::SetGravity({0, 0});
   Object* box = MakeBox("box", {0, 0}, {1, 1}, true);
