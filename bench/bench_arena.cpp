@@ -17,6 +17,7 @@
 #include "game/content/effect_templates.h"
 #include "game/content/play_scene.h"
 #include "game/framework/pool_manager.h"
+#include "game/game.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
@@ -29,8 +30,7 @@ void Reset() {
   eng::Tweens::ResetForTests();
   eng::PhysicsWorld::ResetForTests();
   eng::Input::ResetForTests();
-  GameEvent::ResetForTests();
-  GameManagerLinks::ResetForTests();
+  game::ResetForTests();
   eng::Random::Seed(1);
 }
 

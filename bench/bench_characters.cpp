@@ -18,6 +18,7 @@
 #include "game/content/play_scene.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
+#include "game/game.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
@@ -30,11 +31,7 @@ void Reset() {
   eng::Tweens::ResetForTests();
   eng::PhysicsWorld::ResetForTests();
   eng::Input::ResetForTests();
-  GameEvent::ResetForTests();
-  GameManagerLinks::ResetForTests();
-  CharacterControlLinks::ResetForTests();
-  PoolTable::ResetForTests();
-  ObjectTemplate::ResetForTests();
+  game::ResetForTests();
   eng::Random::Seed(1);
 }
 

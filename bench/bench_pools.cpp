@@ -18,6 +18,7 @@
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/runtime_storage_data.h"
+#include "game/game.h"
 #include "game/sandbox/game_event.h"
 
 namespace {
@@ -28,7 +29,7 @@ void ResetEngine() {
   eng::Engine::Get().ResetForTests();
   eng::Routines::ResetForTests();
   eng::Tweens::ResetForTests();
-  GameEvent::ResetForTests();
+  game::ResetForTests();
   eng::Engine::Get().RunFrame(1.0f / 60.0f);
 }
 

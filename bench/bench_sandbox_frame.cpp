@@ -35,6 +35,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/content/item_catalogue.h"
 #include "game/content/play_scene.h"
+#include "game/game.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/game_event.h"
@@ -85,12 +86,7 @@ void Reset() {
   eng::Input::ResetForTests();
   eng::Renderer::ResetForTests();
   eng::UI::ResetForTests();
-  GameEvent::ResetForTests();
-  GameManagerLinks::ResetForTests();
-  CanvasManagerLinks::ResetForTests();
-  GameUICanvasLinks::ResetForTests();
-  PoolTable::ResetForTests();
-  ObjectTemplate::ResetForTests();
+  game::ResetForTests();
   content::ResetItemCatalogueForTests();
   eng::Random::Seed(1);
 }

@@ -270,10 +270,12 @@ bool File::WriteAllText(const std::string& named, std::string_view text) {
   };
   if (!WriteFully(fd, text)) return fail("write");
   if (::fsync(fd) != 0) return fail("sync");
+  if (stepsSeenForTests) stepsSeenForTests("sync", tmp);
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail("close");
   if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename");
+  if (stepsSeenForTests) stepsSeenForTests("rename", path);
   SyncFolder(folder);
   return true;
 }

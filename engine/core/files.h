@@ -2,6 +2,8 @@
 // file behind. DataFolders owns the folder paths; File is stateless.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,9 @@ struct File {
   // Deletes the temporary files in `folder` that WriteAllText left when its process died mid-write
   // (those of live processes stay); nothing else is touched. Returns how many went.
   static int RemoveStaleTempFiles(const std::string& folder);
+  // Test seam: when set, told of WriteAllText's durable steps as they complete: "sync" with the
+  // temporary file's path once its bytes are synced, "rename" with the target once it is in place.
+  static inline std::function<void(std::string_view step, const std::string& path)> stepsSeenForTests;
   // False only when an existing file could not be removed (logged); a missing file is fine.
   static bool Delete(const std::string& path);
   // Full paths of the regular files directly in `folder`, sorted; empty when it does not exist.

@@ -114,7 +114,9 @@ class Transform {
   uint64_t version_ = 1;
 };
 
-// Per-frame calls a component takes part in. Engine components (renderers, colliders) opt out.
+// Per-frame calls a component takes part in. A component asks for a call by declaring its hook
+// (FixedUpdate, Update, LateUpdate) in its own class or a base below Component; one that declares
+// none is never visited per frame. A constructor may set the flags itself, which then stand.
 enum TickFlags : uint8_t {
   kTickNone = 0,
   kTickFixed = 1,
@@ -122,6 +124,9 @@ enum TickFlags : uint8_t {
   kTickLate = 4,
   kTickAll = 7,
 };
+namespace tick_detail {
+inline constexpr uint8_t kUnset = 0x80;  // no constructor chose: AddComponent reads the hooks
+}  // namespace tick_detail
 
 // Base of all behaviour attached to an object. Owned by its object; hold others by Ref.
 class Component : public Instance {
@@ -169,7 +174,7 @@ class Component : public Instance {
   bool started() const { return started_; }
 
  protected:
-  // Call from a constructor to opt out of per-frame calls.
+  // Call from a constructor to choose the per-frame calls instead of the declared hooks.
   void SetTickFlags(uint8_t f) { tick_ = f; }
 
  private:
@@ -188,7 +193,7 @@ class Component : public Instance {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
-  uint8_t tick_ = kTickAll;
+  uint8_t tick_ = tick_detail::kUnset;
   int tickIndex_[3] = {-1, -1, -1};
 };
 
@@ -272,10 +277,25 @@ class Object final : public Instance {
 
 // ---- templates ----
 
+namespace tick_detail {
+// The per-frame hooks T declares: &T::Update names Component's own hook until some class between
+// Component and T declares one. Hooks are declared public: a protected or private one stops the
+// build here rather than silently never running.
+template <class T>
+constexpr uint8_t DeclaredHooks() {
+  uint8_t f = kTickNone;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) f |= kTickFixed;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) f |= kTickUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) f |= kTickLate;
+  return f;
+}
+}  // namespace tick_detail
+
 template <class T, class... A>
 T* Object::AddComponent(A&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
   auto* c = new T(std::forward<A>(args)...);
+  if (c->tick_ == tick_detail::kUnset) c->tick_ = tick_detail::DeclaredHooks<T>();
   AttachComponent(c);
   return c;
 }

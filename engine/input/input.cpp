@@ -70,6 +70,9 @@ struct MouseEmulation {
   int first = -1;   // finger id of the left-button finger, -1 when none
   int second = -1;  // finger id of the cursor finger while the modifier is held
   bool pinned = false;
+  // The modifier is held over a pinned finger 0 and the cursor has not moved since: the cursor
+  // finger comes down at the first move, not on top of finger 0.
+  bool cursorPending = false;
   bool modifier() const { return buttons[1] || ctrl; }
 };
 
@@ -173,6 +176,7 @@ void Input::CancelAllTouches() {
   // The mouse's fingers are gone; the held left button makes no new one until pressed again.
   s.emu.first = s.emu.second = -1;
   s.emu.pinned = false;
+  s.emu.cursorPending = false;
   s.screenFingers.clear();
 }
 
@@ -181,10 +185,19 @@ void Input::CancelAllTouches() {
 void InputModule::MouseMotion(Vector2 pos) {
   if (!ValidPos(pos)) return;
   State& s = S();
+  const bool moved = pos != s.mouseRaw;
   s.mouseRaw = pos;
   MouseEmulation& e = s.emu;
-  if (e.second >= 0) ContactMove(e.second, pos);
-  else if (e.first >= 0 && !e.pinned) ContactMove(e.first, pos);
+  if (e.cursorPending) {
+    if (!moved || e.first < 0) return;
+    e.cursorPending = false;
+    e.second = AllocateId(1);
+    ContactDown(e.second, pos);
+  } else if (e.second >= 0) {
+    ContactMove(e.second, pos);
+  } else if (e.first >= 0 && !e.pinned) {
+    ContactMove(e.first, pos);
+  }
 }
 
 namespace {
@@ -195,13 +208,16 @@ void ModifierChanged(bool wasHeld) {
   bool now = e.modifier();
   if (now == wasHeld) return;
   if (now && e.first >= 0 && e.second < 0) {
-    // Finger 0 stays where it is for the rest of its life; the cursor becomes a new finger.
+    // Finger 0 stays where it is for the rest of its life; the cursor becomes a new finger once it
+    // moves away.
     e.pinned = true;
-    e.second = AllocateId(1);
-    InputModule::ContactDown(e.second, s.mouseRaw);
-  } else if (!now && e.second >= 0) {
-    InputModule::ContactUp(e.second);
-    e.second = -1;
+    e.cursorPending = true;
+  } else if (!now) {
+    e.cursorPending = false;
+    if (e.second >= 0) {
+      InputModule::ContactUp(e.second);
+      e.second = -1;
+    }
   }
 }
 }  // namespace
@@ -231,6 +247,7 @@ void InputModule::MouseButton(int button, bool down, Vector2 pos) {
       ContactUp(e.first);
       e.first = -1;
       e.pinned = false;
+      e.cursorPending = false;
     }
   }
   if (button == 1) ModifierChanged(modBefore);

@@ -804,7 +804,11 @@ void PhysicsWorld::PrepareBody(Rigidbody2D* rb, float h, const b2Vec2& g) {
       if (dynamic) v = (1.0f + h * b->GetLinearDamping()) * v - (h * b->GetGravityScale()) * g;
       b->SetLinearVelocity(v);
     }
-    if (rb->rotPending_) {
+    // A frozen rotation holds against rotation moves too: the library would still turn a fixed-
+    // rotation body by any angular velocity it is given.
+    if (rb->rotPending_ && dynamic && b->IsFixedRotation()) {
+      rb->rotPending_ = false;
+    } else if (rb->rotPending_) {
       float d = std::remainder(rb->rotTarget_ - b->GetAngle(), 2.0f * b2_pi);
       float w = d / h;
       if (dynamic) w *= 1.0f + h * b->GetAngularDamping();

@@ -240,6 +240,8 @@ float Rigidbody2D::angularVelocity() const {
 void Rigidbody2D::set_angularVelocity(float deg) {
   if (!CheckFinite(deg, "angularVelocity", name())) return;
   if (type_ == RigidbodyType2D::Static) return;
+  // A frozen rotation has no spin to set (the library would still turn the body by it).
+  if (freezeRotation() && type_ == RigidbodyType2D::Dynamic) deg = 0.0f;
   if (!body_) { angularVelocity_ = deg * Mathf::Deg2Rad; return; }
   body_->SetAngularVelocity(deg * Mathf::Deg2Rad);
   if (body_->IsEnabled()) body_->SetAwake(true);

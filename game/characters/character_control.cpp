@@ -13,21 +13,14 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/item_interfaces.h"
+#include "game/sandbox/screen_interfaces.h"
 #include "game/sandbox/sound_request.h"
 #include "game/sandbox/spawn_system.h"
 
 using eng::Vector2;
 using eng::Vector3;
 
-void CharacterControlLinks::ResetForTests() {
-  FindWeapon = nullptr;
-  IsWeaponReady = nullptr;
-  OnAimWeapon = nullptr;
-  ShowTutorial = nullptr;
-  CheckingTutoralPhase = nullptr;
-  GetJoyStickMovement = nullptr;
-  GetJoystickAttack = nullptr;
-}
 
 namespace {
 constexpr float kIgnoreDelay = 0.2f;
@@ -59,7 +52,7 @@ void CharacterControl::CollectParts() {
 }
 
 void CharacterControl::Initialized(PoolName id, bool isReverse) {
-  if (!characterWeapon && CharacterControlLinks::FindWeapon) characterWeapon = CharacterControlLinks::FindWeapon(gameObject());
+  if (!characterWeapon) characterWeapon = dynamic_cast<eng::Component*>(GetComponent<HeldWeaponSource>());
   UtilityCore::Initialized(id, isReverse);
   SoundRequest::Play(spawn, 1.0f);
   if (!initializeForTheFirstFime) {
@@ -110,15 +103,18 @@ void CharacterControl::Update() {
   if (removed_) return;
   if (UtilityState == ::UtilityState::Broken) return;
   CaculateFindWeapon();
-  if (IsControlCharacter)
-    OnAttackMethod(CharacterControlLinks::GetJoystickAttack ? CharacterControlLinks::GetJoystickAttack() : Vector2{});
+  if (IsControlCharacter) {
+    const ControlSticks* sticks = InScene<ControlSticks>();
+    OnAttackMethod(sticks ? sticks->AttackStick() : Vector2{});
+  }
 }
 
 void CharacterControl::FixedUpdate() {
   ObjectCore::FixedUpdate();
-  if (IsControlCharacter)
-    OnMovementMethod(CharacterControlLinks::GetJoyStickMovement ? CharacterControlLinks::GetJoyStickMovement()
-                                                                : Vector2{});
+  if (IsControlCharacter) {
+    const ControlSticks* sticks = InScene<ControlSticks>();
+    OnMovementMethod(sticks ? sticks->MovementStick() : Vector2{});
+  }
 }
 
 void CharacterControl::AutoRemove() {
@@ -134,8 +130,8 @@ void CharacterControl::AutoRemoveWithPosition() {
 }
 
 bool CharacterControl::IsWeaponReady() const {
-  eng::Component* w = characterWeapon.Get();
-  return w && CharacterControlLinks::IsWeaponReady && CharacterControlLinks::IsWeaponReady(w);
+  const auto* w = dynamic_cast<const HeldWeaponSource*>(characterWeapon.Get());
+  return w && w->IsWeaponReady();
 }
 
 void CharacterControl::AimAfter(float distance) {
@@ -143,8 +139,8 @@ void CharacterControl::AimAfter(float distance) {
   CoroutineUtils::PlayCoroutine(
       [self, distance] {
         CharacterControl* c = self.Get();
-        if (!c || !CharacterControlLinks::OnAimWeapon) return;
-        if (eng::Component* w = c->characterWeapon.Get()) CharacterControlLinks::OnAimWeapon(w, distance);
+        if (!c) return;
+        if (auto* w = dynamic_cast<HeldWeaponSource*>(c->characterWeapon.Get())) w->OnAimWeapon(distance);
       },
       kAimDelay, eng::LifeToken::Of(gameObject()));
 }
@@ -197,7 +193,7 @@ void CharacterControl::ChangeState(CharacterPosition position, CharacterState st
     }
     UtilityState = ::UtilityState::Broken;
   }
-  if (CharacterControlLinks::CheckingTutoralPhase) CharacterControlLinks::CheckingTutoralPhase("character_dead");
+  if (TutorialScreen* tutorial = InScene<TutorialScreen>()) tutorial->CheckingTutoralPhase("character_dead");
 }
 
 void CharacterControl::DisableBalance() {
@@ -254,8 +250,8 @@ void CharacterControl::OnActionAuto(float distance) {
     AimAfter(distance);
   } else if (OfferNearestWeapon(distance)) {
     AimAfter(distance);
-  } else if (CharacterControlLinks::ShowTutorial) {
-    CharacterControlLinks::ShowTutorial(kNoWeaponToast);
+  } else if (TutorialScreen* tutorial = InScene<TutorialScreen>()) {
+    tutorial->ShowTutorial(kNoWeaponToast);
   }
   UtilityCore::OnActionAuto(distance);
   distanceFindWeapon = distance;
@@ -267,8 +263,8 @@ void CharacterControl::OnActionActive() {
     UtilityCore::OnActionActive();
     return;
   }
-  if (!OfferNearestWeapon(distanceFindWeapon) && CharacterControlLinks::ShowTutorial)
-    CharacterControlLinks::ShowTutorial(kNoWeaponToast);
+  if (!OfferNearestWeapon(distanceFindWeapon))
+    if (TutorialScreen* tutorial = InScene<TutorialScreen>()) tutorial->ShowTutorial(kNoWeaponToast);
   UtilityCore::OnActionActive();
   SpawnSystem* s = SpawnSystem::Get();
   if (eng::Object* machine = s ? s->GetMachineCanUsingWithinDistance(GetPosition(), distanceFindWeapon) : nullptr)

@@ -7,7 +7,6 @@
 // IgnoreCollision stops the colliders under one object from touching each other.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,26 +19,6 @@
 #include "game/sandbox/utility_core.h"
 
 class CharacterPart;
-
-// Seams to the parts of the game a character calls that are built later (the held weapon, the
-// toast and tutorial, the control screen's joysticks). An empty link does nothing (or reads false
-// or zero).
-struct CharacterControlLinks {
-  // The held-weapon component on the root (the character's CharacterWeapon), if any.
-  static inline std::function<eng::Component*(eng::Object* root)> FindWeapon;
-  // Its IsWeaponReady flag.
-  static inline std::function<bool(eng::Component* weapon)> IsWeaponReady;
-  // Its OnAimWeapon with a distance.
-  static inline std::function<void(eng::Component* weapon, float distance)> OnAimWeapon;
-  // TutorialCanvas.ShowTutorial (a toast) and CheckingTutoralPhase.
-  static inline std::function<void(const std::string&)> ShowTutorial;
-  static inline std::function<void(const std::string&)> CheckingTutoralPhase;
-  // The control screen's joystick vectors.
-  static inline std::function<eng::Vector2()> GetJoyStickMovement;
-  static inline std::function<eng::Vector2()> GetJoystickAttack;
-
-  static void ResetForTests();
-};
 
 class CharacterControl : public UtilityCore {
  public:
@@ -59,7 +38,7 @@ class CharacterControl : public UtilityCore {
   bool initializeForTheFirstFime = false;
   int spawn = kSoundSpawnedRagdoll;
   bool laserCorotine = false;
-  eng::Ref<eng::Component> characterWeapon;
+  eng::Ref<eng::Component> characterWeapon;  // the held-weapon component on the root (HeldWeaponSource)
   float distanceFindWeapon = 4.0f;
   float timeFindWeaponDelay = 0.0f;
   float _autoDistance = 1.0f;

@@ -18,6 +18,7 @@
 #include "game/sandbox/utility_core.h"
 
 using eng::Color;
+using eng::Quaternion;
 using eng::Vector2;
 using eng::Vector3;
 
@@ -486,6 +487,7 @@ void CharacterPart::CleanPart() {
     initializeForTheFirstFime = true;
   }
   const bool wasDestroyed = IsDestroyed();
+  SeatOnParent();
   isCreatedBloodEffect = false;
   state = CharacterState::Strong;
   _hp = hp;
@@ -511,6 +513,26 @@ void CharacterPart::CleanPart() {
   if (wasDestroyed) transform()->SetLocalScale(Vector3::one());
   ReseatJoint();
   if (Pixel2DCaculate* painter = pixel2d.Get()) painter->InitializedPixel();
+}
+
+void CharacterPart::SeatOnParent() {
+  // A limb that fell off (its hinge switched off), or hangs from one that did, goes back on its
+  // socket at its rest angle to its parent: re-joined where it lay, it would be carried off the
+  // body at an angle no ragdoll has. Parents come first in the root's list, so a chain of lost
+  // parts is seated from the body out.
+  CharacterPart* parent = nullptr;
+  if (eng::HingeJoint2D* j = joint2D.Get())
+    if (eng::Rigidbody2D* pb = j->connectedBody()) parent = pb->GetComponent<CharacterPart>();
+  const eng::HingeJoint2D* j = joint2D.Get();
+  const bool lost = joint == CharacterJoint::Connect && j && !j->enabled();
+  seatedThisClean = parent && (lost || parent->seatedThisClean);
+  if (!seatedThisClean) return;
+  const Quaternion parentRestInv = Quaternion::Inverse(parent->rotation);
+  const Quaternion relRot = parentRestInv * rotation;
+  const Vector3 relPos = parentRestInv * (postition - parent->postition);
+  const eng::Transform* pt = parent->transform();
+  transform()->SetLocalPositionAndRotation(pt->localPosition() + pt->localRotation() * relPos,
+                                          pt->localRotation() * relRot);
 }
 
 void CharacterPart::ClearEffect() {

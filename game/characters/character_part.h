@@ -60,6 +60,7 @@ class CharacterPart : public UtilityDamage {
   PoolName healEffect = PoolName::None;
   bool isCreatedBloodEffect = false;
   bool initializeForTheFirstFime = false;
+  bool seatedThisClean = false;  // the last clean put this part back on its parent's socket
   std::vector<eng::Ref<CharacterPart>> connects;  // neighbours fire and ice spread to
   eng::RoutineHandle FireEffectCorotine;
   eng::RoutineHandle IceEffectCorotine;
@@ -115,6 +116,7 @@ class CharacterPart : public UtilityDamage {
   void SpawnHealEffect(eng::Vector3 localPosition, eng::Color color);
   eng::Object* SpawnChildEffect(PoolName id, eng::Vector3 localScale);
   void ReseatJoint();
+  void SeatOnParent();
   void StopTicks();
   void Deactivate();
   eng::Routine DpsActive(PowerType type, float dps);

@@ -54,9 +54,9 @@ std::shared_ptr<eng::Sprite> Pixel2DCaculate::TextureToSprite2D(std::shared_ptr<
   return eng::Sprite::Create(std::move(texture), whole, {0.5f, 0.5f}, pixelPerUnit);
 }
 
-// ---- links and colours ----
+// ---- renderer, root and colours ----
 
-bool Pixel2DCaculate::EnsureLinks() {
+bool Pixel2DCaculate::FindRendererAndRoot() {
   if (!spr) spr = GetComponent<eng::SpriteRenderer>();
   if (!UtilityCore) {
     if (eng::Object* root = gameObject()->root()) UtilityCore = root->GetComponent<::UtilityCore>();
@@ -86,7 +86,7 @@ int Pixel2DCaculate::RandomRange(int min, int max) {
 // ---- reset ----
 
 void Pixel2DCaculate::InitializedPixel() {
-  if (!EnsureLinks()) {
+  if (!FindRendererAndRoot()) {
     eng::Log::Warning("[Pixel2DCaculate] no sprite renderer on " + gameObject()->name());
     return;
   }
@@ -232,6 +232,6 @@ void Pixel2DCaculate::InputZombieSyringe(Color _color) {
 }
 
 void Pixel2DCaculate::InputIceEffect() {
-  if (!EnsureLinks()) return;
+  if (!FindRendererAndRoot()) return;
   spr->color = IceBlueColor();
 }

@@ -73,7 +73,7 @@ class Pixel2DCaculate : public eng::Component {
 
  private:
   // Lazily finds the renderer and the root; false without a renderer.
-  bool EnsureLinks();
+  bool FindRendererAndRoot();
   // The end of every mark: apply and show the working sprite.
   void Finish();
   int RandomRange(int min, int max);

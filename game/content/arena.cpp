@@ -67,11 +67,42 @@ TexPtr Ground(Color top, Color topDark, Color soil, Color soilDark, eng::RandomS
   return t;
 }
 
+// How far the art reaches from the arena's centre: the camera following an object at a wall or
+// under the ceiling still shows art to the edge of its view, in every layout.
+constexpr float kArtReach = 40.0f;
+
+// A one-colour block scaled to cover a world rectangle (x0, y0)-(x1, y1) of the look.
+Object* Block(Object* look, const std::string& name, Color c, float x0, float y0, float x1, float y1, int order) {
+  TexPtr t = art::NewTexture(1, 1);
+  t->Fill(c);
+  Object* o = art::SpriteObject(name, look, t, {x0, y0, 0.0f}, order, {0.0f, 0.0f});
+  o->transform()->SetLocalScale({(x1 - x0) * art::kPixelsPerUnit, (y1 - y0) * art::kPixelsPerUnit, 1.0f});
+  return o;
+}
+
 void AddGround(Object* look, const TexPtr& t) {
   art::SpriteObject("Ground", look, t, {0.0f, content::kFloorTopY, 0.0f}, art::kOrderGround, {0.5f, 1.0f});
+  // Below the strip, its deepest soil colour down to the reach of the view.
+  const float stripBottom = content::kFloorTopY - static_cast<float>(kGroundH) / art::kPixelsPerUnit;
+  Block(look, "Deep Ground", t->GetPixel(kGroundW / 2, 0), -kArtReach, -kArtReach, kArtReach, stripBottom + 0.01f,
+        art::kOrderGround - 1);
 }
 void AddSky(Object* look, const TexPtr& t) {
   art::SpriteObject("Sky", look, t, {0.0f, 1.5f, 0.0f}, art::kOrderSky, {0.5f, 0.5f});
+}
+
+// The walls and the ceiling: solid blocks from their inner faces out to the reach of the view, a
+// lit rim along each inner face.
+void AddFrame(Object* look, Color body, Color rim) {
+  const float x = content::kWallInnerX, y = content::kCeilingY, floor = content::kFloorTopY - 1.0f;
+  constexpr float kRim = 2.0f / art::kPixelsPerUnit, kSeam = 0.01f;
+  const int order = art::kOrderGround + 1;
+  Block(look, "Wall Right", body, x, -kArtReach, kArtReach, kArtReach, order);
+  Block(look, "Wall Left", body, -kArtReach, -kArtReach, -x, kArtReach, order);
+  Block(look, "Ceiling", body, -x - kSeam, y, x + kSeam, kArtReach, order);
+  Block(look, "Wall Right Rim", rim, x, floor, x + kRim, y + kRim, order + 1);
+  Block(look, "Wall Left Rim", rim, -x - kRim, floor, -x, y + kRim, order + 1);
+  Block(look, "Ceiling Rim", rim, -x - kRim, y, x + kRim, y + kRim, order + 1);
 }
 void AddProp(Object* look, const std::string& name, const TexPtr& t, float x, int order = art::kOrderProps) {
   art::SpriteObject(name, look, t, {x, kPropFoot, 0.0f}, order, {0.5f, 0.0f});
@@ -157,6 +188,7 @@ void PaintDefault(Object* look) {
   Paint::Outline(*bench);
   AddProp(look, "Bench", bench, -1.5f);
   AddGround(look, Ground(Hex(0x5DBB45), Hex(0x3E8E2F), Hex(0x8B5A2B), Hex(0x6E4520), rng));
+  AddFrame(look, Hex(0x8A8F9C), Hex(0xC9CDD6));
 }
 
 void PaintAutumn(Object* look) {
@@ -188,6 +220,7 @@ void PaintAutumn(Object* look) {
     drift->SetPixel(x + 1, y, Paint::Shade(c, 0.8f));
   }
   AddProp(look, "Falling Leaves", drift, 0.0f, art::kOrderFar + 2);
+  AddFrame(look, Hex(0x6B4226), Hex(0xA8703E));
 }
 
 void PaintGame(Object* look) {
@@ -230,6 +263,7 @@ void PaintGame(Object* look) {
                                                       Hex(0xB02E8A));
   Paint::FillRect(*ground, {0, kGroundH - 2, kGroundW, 2}, Hex(0x35F2FF));
   AddGround(look, ground);
+  AddFrame(look, Hex(0x1A0836), Hex(0x35F2FF));
 }
 
 void PaintSpace(Object* look) {
@@ -266,6 +300,7 @@ void PaintSpace(Object* look) {
     Paint::FillEllipse(*ground, {x + 2, y, w - 4, w / 3 - 1}, Hex(0x4E525A));
   }
   AddGround(look, ground);
+  AddFrame(look, Hex(0x3A3F4A), Hex(0x8C919B));
 }
 
 void PaintHalloween(Object* look) {
@@ -307,6 +342,7 @@ void PaintHalloween(Object* look) {
   AddProp(look, "Pumpkin", pumpkin, -3.2f);
   AddProp(look, "Pumpkin", pumpkin, 5.2f);
   AddGround(look, Ground(Hex(0x2E3B22), Hex(0x1C2615), Hex(0x3A2638), Hex(0x2A1A29), rng));
+  AddFrame(look, Hex(0x241A2E), Hex(0x6A5A7A));
 }
 
 }  // namespace
@@ -343,6 +379,9 @@ Object* BuildArena() {
   };
   for (const Box& b : boxes) {
     Object* o = Object::Create("Block Box", arena);
+    // Blocks are "Object"s to the contact routing: a figure slammed into the floor or a wall is
+    // hurt as by any hard object (arrows stop in them too).
+    o->set_tag("Object");
     o->set_layer(kArenaLayer);
     o->transform()->SetLocalPosition({b.cx, b.cy, 0.0f});
     auto* col = o->AddComponent<eng::BoxCollider2D>();

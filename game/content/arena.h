@@ -9,10 +9,13 @@ namespace content {
 
 // Physics layer of the arena's floor, walls and ceiling.
 inline constexpr int kArenaLayer = 20;
-// Inner faces of the walls (world units, in the sandbox layout).
-inline constexpr float kFloorTopY = -4.5f;
-inline constexpr float kCeilingY = 6.5f;
-inline constexpr float kWallInnerX = 10.5f;
+// Inner faces of the walls (world units, in the sandbox layout). The view frames the arena at
+// kViewAspect (width over height) around the origin, so at the sandbox zoom (half height 5.5) the
+// floor, both walls and the ceiling show with a strip of their art inside the view.
+inline constexpr float kFloorTopY = -4.7f;
+inline constexpr float kCeilingY = 4.8f;
+inline constexpr float kWallInnerX = 12.4f;
+inline constexpr float kViewAspect = 2.4f;
 
 // Makes the arena object "Arena" at the scene root, with its BlockManager set up.
 eng::Object* BuildArena();

@@ -189,9 +189,13 @@ namespace {
 
 constexpr float kPpu = art::kPixelsPerUnit;
 constexpr float kMotorTorque = 150.0f;
+// Balance forces: the share of the way back to upright a part turns per second. The torso and legs
+// must be strong enough to lift the figure off the floor after a fall, yet loose enough to wobble.
 constexpr float kHeadBalance = 5.0f;
-constexpr float kBodyBalance = 8.0f;
-constexpr float kLegBalance = 6.0f;
+constexpr float kBodyBalance = 30.0f;
+constexpr float kLegBalance = 30.0f;
+// Legs are denser than the rest, so their turn back to upright carries the torso with it.
+constexpr float kLegDensity = 2.0f;
 
 struct PartSpec {
   const char* name;
@@ -261,7 +265,9 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     auto* rb = o->AddComponent<eng::Rigidbody2D>();
     rb->set_bodyType(eng::RigidbodyType2D::Kinematic);
     rb->set_angularDrag(0.5f);
-    o->AddComponent<eng::BoxCollider2D>()->set_size(size);
+    auto* box = o->AddComponent<eng::BoxCollider2D>();
+    box->set_size(size);
+    if (s.position == CharacterPosition::Leg) box->set_density(kLegDensity);
 
     auto* part = o->AddComponent<CharacterPart>();
     part->joint = s.joint;
@@ -305,6 +311,11 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     auto* hinge = objects[static_cast<size_t>(i)]->AddComponent<eng::HingeJoint2D>();
     hinge->set_connectedBody(objects[static_cast<size_t>(s.parent)]->GetComponent<eng::Rigidbody2D>());
     hinge->set_anchor({s.anchor.x / kPpu, s.anchor.y / kPpu});
+    // The socket is fixed on the parent: a hinge switched on again pulls the limb to it rather
+    // than joining it wherever it lies.
+    const Vector2 socket = s.at + s.anchor - specs[s.parent].at;
+    hinge->set_autoConfigureConnectedAnchor(false);
+    hinge->set_connectedAnchor({socket.x / kPpu, socket.y / kPpu});
     hinge->set_useLimits(s.limited);
     if (s.limited) hinge->set_limits({s.lo, s.hi});
     hinge->set_motor({0.0f, kMotorTorque});

@@ -31,14 +31,18 @@ struct EffectSpec {
   Color main;
   Color light;
   int size;  // pixels
+  // The scale the game shows the effect at (blood 0.12 on a part, hit effects 0.35, a titan's
+  // blood 0.2): the emitter is laid out so that, shown at that scale, it has the world size it is
+  // painted for.
+  float useScale = 1.0f;
 };
 
 const std::vector<EffectSpec>& Specs() {
   static const std::vector<EffectSpec> specs = {
-      {PoolName::BloodSprayShort, 60, Look::Spray, art::palette::kBlood, Hex(0xE03A3A), 12},
+      {PoolName::BloodSprayShort, 60, Look::Spray, art::palette::kBlood, Hex(0xE03A3A), 12, 0.12f},
       {PoolName::MuzzleFlashSpikyRed, 15, Look::Flash, art::palette::kFire, art::palette::kFireLight, 16},
-      {PoolName::BulletExplosionRed, 60, Look::Sparks, Hex(0xFFC83A), Hex(0xFFF4B0), 12},
-      {PoolName::BloodExplosionDirectional, 60, Look::Spray, Hex(0x9E1010), art::palette::kBlood, 16},
+      {PoolName::BulletExplosionRed, 60, Look::Sparks, Hex(0xFFC83A), Hex(0xFFF4B0), 12, 0.35f},
+      {PoolName::BloodExplosionDirectional, 60, Look::Spray, Hex(0x9E1010), art::palette::kBlood, 16, 0.35f},
       {PoolName::TorchFireRed, 80, Look::Flame, art::palette::kFire, art::palette::kFireLight, 12},
       {PoolName::RocketExplosionRed, 15, Look::Fireball, art::palette::kFire, art::palette::kFireLight, 32},
       {PoolName::ClusterExplosionRed, 15, Look::Cluster, Hex(0xE8452A), art::palette::kFire, 32},
@@ -49,7 +53,7 @@ const std::vector<EffectSpec>& Specs() {
       {PoolName::GlitterExplosionRed, 15, Look::Glitter, Hex(0xFF4FA8), Hex(0xFFE066), 32},
       {PoolName::SmokeEffect, 15, Look::Smoke, Hex(0x8C8C8C), Hex(0xB8B8B8), 64},
       {PoolName::AcidExplosionPurple, 15, Look::Splash, art::palette::kViolet, Hex(0xC89BFF), 24},
-      {PoolName::BloodTitan, 60, Look::Spray, Hex(0x7A0C0C), Hex(0xB01818), 24},
+      {PoolName::BloodTitan, 60, Look::Spray, Hex(0x7A0C0C), Hex(0xB01818), 24, 0.2f},
       {PoolName::AcidExplosion, 30, Look::Splash, art::palette::kAcid, Hex(0xD8FF8A), 16},
       {PoolName::ClockStunDown, 30, Look::Clock, Hex(0xF2F2F2), Hex(0x303030), 12},
   };
@@ -73,15 +77,13 @@ TexPtr PaintEffect(const EffectSpec& s) {
   eng::RandomStream rng = art::Painter(static_cast<uint64_t>(s.id) + 100);
   TexPtr t;
   switch (s.look) {
-    case Look::Spray: {
-      t = art::NewTexture(n, n);
-      for (int i = 0; i < n; ++i) {
-        float a = rng.Range(-0.6f, 0.6f), d = rng.Range(1.0f, n * 0.48f);
-        float x = n * 0.15f + std::cos(a) * d, y = n * 0.5f + std::sin(a) * d;
-        Paint::FillCircle(*t, x, y, rng.Range(0.6f, n / 8.0f), i % 3 ? s.main : s.light);
-      }
+    case Look::Spray:
+      // One drop, drawn white so the particle colour (the wound colour) tints it: a full disc
+      // with a lighter glint.
+      t = art::NewTexture(8, 8);
+      Paint::FillCircle(*t, 4.0f, 4.0f, 3.6f, Color(0.82f, 0.82f, 0.82f, 1.0f));
+      Paint::FillCircle(*t, 3.0f, 5.0f, 1.2f, Color::white());
       break;
-    }
     case Look::Flash:
       t = art::NewTexture(n, n);
       Star(*t, n / 2, n / 2, 5, n * 0.5f, n * 0.16f, s.main, 0.3f);
@@ -180,6 +182,7 @@ void SetUpEmitter(eng::ParticleSystem& ps, const EffectSpec& s) {
   using eng::ParticleBurst;
   using eng::ParticleShapeType;
   const float unit = s.size / art::kPixelsPerUnit;  // the effect's size in world units
+  const float k = 1.0f / s.useScale;                // world lengths to the emitter's own
   ps.main.playOnAwake = true;
   ps.main.simulationSpace = eng::ParticleSimulationSpace::World;
   ps.main.startColor = eng::ParticleColor(s.main, s.light);
@@ -213,15 +216,24 @@ void SetUpEmitter(eng::ParticleSystem& ps, const EffectSpec& s) {
   };
   switch (s.look) {
     case Look::Spray:
-      burst(14, 0.4f, 3.0f * unit, 0.12f * unit + 0.08f, 1.0f);
+      // Drops of a tenth of a unit and more, thrown a unit or two and falling, over most of a
+      // second: blood that reads at the play zoom.
+      burst(24, 0.8f, 3.5f * unit * k, (0.1f + 0.1f * unit) * k, 1.0f);
+      ps.shape.radius = 0.08f * k;
       ps.blend = eng::BlendMode::Alpha;
+      ps.sizeOverLifetime.enabled = false;
+      // Opaque drops that fade only at the end (half-clear red reads as mud over the grass).
+      ps.colorOverLifetime.color = {{{0.0f, Color::white()}, {0.7f, Color::white()}, {1.0f, Color(1, 1, 1, 0)}}};
       if (s.id == PoolName::BloodExplosionDirectional) {
         ps.shape.shapeType = ParticleShapeType::Cone;
         ps.shape.angle = 30.0f;
         ps.main.duration = 1.0f;
       }
       break;
-    case Look::Sparks: burst(12, 0.35f, 4.0f, 0.1f, 0.5f); break;
+    case Look::Sparks:
+      burst(14, 0.35f, 5.0f * k, 0.22f * k, 0.5f);
+      ps.shape.radius = 0.05f * k;
+      break;
     case Look::Fireball: burst(30, 0.8f, 2.5f * unit, 0.5f * unit, -0.1f); break;
     case Look::Cluster:
       burst(20, 0.9f, 2.0f * unit, 0.4f * unit, -0.1f);
@@ -287,6 +299,8 @@ void RegisterEffectTemplates() {
           }
           auto* ps = root->AddComponent<eng::ParticleSystem>();
           SetUpEmitter(*ps, spec);
+          // Blood flies as painted drops; the other emitters keep the soft dot.
+          if (spec.look == Look::Spray) ps->sprite = art::WholeSprite(tex);
           root->AddComponent<EffectHandle>()->particleSystems.emplace_back(ps);
         },
         spec.maxCount);

@@ -226,22 +226,8 @@ bool HasRow(PoolName id) {
   return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
 }
 
-// What a character may pick up among the "Weapon"-tagged objects: guns only. Other tags go to the
-// filter that was installed before (the melee family's), or pass.
-struct GunPickupFilter {
-  std::function<bool(const ObjectCore&)> previous;
-  bool operator()(const ObjectCore& c) const {
-    if (c.IsTag("Weapon")) return dynamic_cast<const WeaponCore*>(&c) != nullptr;
-    return !previous || previous(c);
-  }
-};
-
 }  // namespace
 
-void InstallGunPickupFilter() {
-  if (SpawnSystem::WeaponFilter.target<GunPickupFilter>()) return;
-  SpawnSystem::WeaponFilter = GunPickupFilter{SpawnSystem::WeaponFilter};
-}
 
 const std::vector<GunRow>& GunRows() {
   static const std::vector<GunRow> rows = {
@@ -258,7 +244,6 @@ const std::vector<GunRow>& GunRows() {
 }
 
 void RegisterGunTemplates() {
-  InstallGunPickupFilter();
   for (const GunRow& row : GunRows())
     if (!ObjectTemplate::Find(row.bullet)) {
       RegisterProjectileTemplates();

@@ -32,10 +32,6 @@ struct GunRow {
 };
 const std::vector<GunRow>& GunRows();
 
-// Makes the spawn system's weapon query accept only guns among "Weapon"-tagged objects, keeping
-// whatever filter was installed for the other tags (installed once).
-void InstallGunPickupFilter();
-
 // Adds a pool row for every plain gun (ids already in the table are left alone). Registers the
 // projectile templates they fire when that has not happened yet, and installs the pickup filter.
 void RegisterGunTemplates();

@@ -3,14 +3,20 @@
 // tool and power panels from the right, the character counter top right and the paused banner.
 #include "game/content/hud_layout.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 
+#include "engine/render/camera.h"
+#include "engine/render/display.h"
 #include "engine/render/paint.h"
 #include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_builder.h"
+#include "engine/ui/ui_system.h"
+#include "game/content/arena.h"
 #include "game/content/item_catalogue.h"
 #include "game/content/ui_style.h"
 #include "game/framework/object_template.h"
@@ -261,6 +267,7 @@ void BuildGameHud(Object* gameUICanvas) {
   }
 
   // ---- the category menu (entries 0-7), its toggle (8) along the top
+  auto* fit = gameUICanvas->AddComponent<HudBarFit>();
   Object* top = UB::MakeObject(panel, "MenuTop", {{0, 1}, {0, 1}, {0, 1}, {0, 0}, {1200, 150}});
   const auto& tabs = CatalogueTabs();
   static const char* kTabLabels[8] = {"Character", "Explosives", "Firearms", "Stabbing",
@@ -300,6 +307,7 @@ void BuildGameHud(Object* gameUICanvas) {
 
   // ---- mode and game buttons (entries 9-16) along the bottom
   Object* bottom = UB::MakeObject(panel, "MenuBottom", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {1100, 150}});
+  fit->bars = {top, bottom};
   static const MenuButton kButtons[8] = {
       {"Tool", "Tools", Color::FromHex(0x3A6FD8)},     {"Power", "Powers", Color::FromHex(0x8A3CFF)},
       {"Remove", "Remove", Color::FromHex(0xB0303A)},  {"Clear", "Clear", Color::FromHex(0xC87A2A)},
@@ -342,7 +350,9 @@ void BuildGameHud(Object* gameUICanvas) {
 
   // ---- the counter, top right
   {
-    eng::Image* box = RoundPanel(panel, "Counter", UiRect::At({1, 1}, {260, 90}, {-160, -70}), kPanel, 20);
+    // Held by its top-right corner, so it shrinks into the corner in a narrow window.
+    eng::Image* box = RoundPanel(panel, "Counter", {{1, 1}, {1, 1}, {1, 1}, {-30, -25}, {260, 90}}, kPanel, 20);
+    fit->bars.emplace_back(box->gameObject());
     box->set_raycastTarget(false);
     eng::Image* pic = UB::MakeImage(box->gameObject(), "Icon", UiRect::At({0, 0.5f}, {64, 64}, {46, 0}),
                                     ItemIcon(PoolName::Character, WeaponType::None));
@@ -360,6 +370,42 @@ void BuildGameHud(Object* gameUICanvas) {
   hud->actionPanel->SetAnchoredX(0);
   hud->lstToolPanel->SetAnchoredX(0);
   hud->lstPowerPanel->SetAnchoredX(0);
+}
+
+float HudBarScale(float canvasWidth) {
+  return canvasWidth > 0.0f && canvasWidth < kHudRowWidth ? canvasWidth / kHudRowWidth : 1.0f;
+}
+
+namespace {
+// The play canvas's scale: the 1920x1080 reference, width and height matched evenly.
+float CanvasScale(int w, int h) { return eng::Canvas::ScaleFor(w, h, {1920.0f, 1080.0f}, 0.5f); }
+}  // namespace
+
+eng::Rect PlayViewport(int w, int h) {
+  if (w <= 0 || h <= 0) return {0, 0, 1, 1};
+  const float W = static_cast<float>(w), H = static_cast<float>(h);
+  const float scale = CanvasScale(w, h);
+  const float bar = kHudBarHeight * HudBarScale(W / scale) * scale;
+  const float freeH = std::max(H - 2.0f * bar, 1.0f);
+  float vw = W, vh = W / kViewAspect;
+  if (vh > freeH) {
+    vh = freeH;
+    vw = vh * kViewAspect;
+  }
+  const float x = (W - vw) / 2.0f, y = bar + (freeH - vh) / 2.0f;
+  return {x / W, y / H, vw / W, vh / H};
+}
+
+void HudBarFit::LateUpdate() {
+  const eng::Vector2Int s = eng::UI::screenSize();
+  const float scale = CanvasScale(s.x, s.y);
+  const float k = HudBarScale(static_cast<float>(s.x) / scale);
+  for (const auto& r : bars)
+    if (Object* o = r.Get()) o->transform()->SetLocalScale({k, k, 1.0f});
+}
+
+void ViewFraming::Apply() {
+  if (auto* cam = GetComponent<eng::Camera>()) cam->set_rect(PlayViewport(eng::Display::width(), eng::Display::height()));
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
+#include "game/content/hud_layout.h"
 #include "game/content/projectile_templates.h"
 
 #include <initializer_list>
@@ -26,6 +27,7 @@
 #include "game/sandbox/raycast_manager.h"
 #include "game/sandbox/sandbox_keys.h"
 #include "game/sandbox/spawn_system.h"
+#include "game/ui/canvas_manager.h"
 
 namespace content {
 
@@ -83,6 +85,7 @@ void BuildCameraRig() {
   auto* cam = camObj->AddComponent<eng::Camera>();
   cam->set_orthographicSize(CameraHandle::kMainZoom);
   cam->backgroundColor = art::Hex(0x1B1B2A);
+  camObj->AddComponent<ViewFraming>();
   auto* handle = rig->AddComponent<CameraHandle>();
   handle->camera = cam;
   handle->cameraTransform = camObj;
@@ -120,33 +123,50 @@ void BuildDrag() {
   drag->IngoreTags = {"Tool", "Bullet"};
 }
 
+void BuildGameManager() {
+  Object* gmObj = Object::Create("GameManager");
+  gmObj->AddComponent<GameManager>();
+  gmObj->AddComponent<SandboxKeys>()->testObject = kTestObjectId;
+}
+
+void BuildRaycast() {
+  Object* input = Object::Create("RaycastManager");
+  input->AddComponent<RaycastManager>()->IngoreLayer = Physics2D::MaskOf({9, 19, 20, 29});
+}
+
+void BuildSpawn() {
+  auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
+  spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});
+}
+
+template <class T>
+eng::Component* Live() {
+  return eng::World::Get().FindObjectOfType<T>();
+}
+
 }  // namespace
+
+const std::vector<PlaySceneManager>& PlaySceneManagers() {
+  // Built in this order, which is also the order they first tick in. The interface comes last: the
+  // HUD reads the catalogue and the managers above. Play starts from the main screen.
+  static const std::vector<PlaySceneManager> rows = {
+      {"GameManager", BuildGameManager, Live<GameManager>},
+      {"PoolManager", [] { Object::Create("PoolManager")->AddComponent<PoolManager>(); }, Live<PoolManager>},
+      {"PoolByID", [] { Object::Create("PoolByID")->AddComponent<PoolByID>(); }, Live<PoolByID>},
+      {"CameraHandle", BuildCameraRig, Live<CameraHandle>},
+      {"BlockManager", [] { BuildArena(); }, Live<BlockManager>},
+      {"RaycastManager", BuildRaycast, Live<RaycastManager>},
+      {"DragManager", BuildDrag, Live<DragManager>},
+      {"SpawnSystem", BuildSpawn, Live<SpawnSystem>},
+      {"CanvasManager", [] { BuildScreens(); }, Live<CanvasManager>},
+  };
+  return rows;
+}
 
 void BuildPlayScene() {
   ApplyLayerMatrix();
   RegisterPlayContent();
-
-  Object* gmObj = Object::Create("GameManager");
-  gmObj->AddComponent<GameManager>();
-  gmObj->AddComponent<SandboxKeys>()->testObject = kTestObjectId;
-
-  Object::Create("PoolManager")->AddComponent<PoolManager>();
-  Object::Create("PoolByID")->AddComponent<PoolByID>();
-
-  BuildCameraRig();
-  BuildArena();
-
-  Object* input = Object::Create("RaycastManager");
-  input->AddComponent<RaycastManager>()->IngoreLayer = Physics2D::MaskOf({9, 19, 20, 29});
-
-  BuildDrag();
-
-  auto* spawn = Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
-  spawn->IngoreLayerMask = Physics2D::MaskOf({kArenaLayer});
-
-  // The interface last: the HUD reads the catalogue and the managers above. Play starts from the
-  // main screen.
-  BuildScreens();
+  for (const PlaySceneManager& m : PlaySceneManagers()) m.build();
 }
 
 }  // namespace content

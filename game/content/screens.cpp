@@ -121,7 +121,7 @@ Object* BuildMainUICanvas() {
   CoinBox(screen, {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {300, 96}});
   RoundButton(screen, "Shop", UiRect::At({1, 1}, {200, 96}, {-360, -40}), "Shop", kAccent, 38)
       ->onClick.AddPersistentListener([] {
-        if (CanvasManagerLinks::Shop) CanvasManagerLinks::Shop("Coin");
+        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->Shop("Coin");
         else if (CanvasManager* cm = Manager()) cm->SelectCanvas("QCoin");
       });
   // The shop button's label reads dark on the yellow.
@@ -250,7 +250,7 @@ Object* BuildQCoinUICanvas() {
     Label(b->gameObject(), "Text", UiRect::Fill(8, 4, 8, 4), i == 0 ? "Coins" : "Special", 38);
     const std::string id = tabIds[i];
     b->onClick.AddPersistentListener([id] {
-      if (CanvasManagerLinks::ShopSelectTab) CanvasManagerLinks::ShopSelectTab(id);
+      if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->ShopSelectTab(id);
     });
   }
 
@@ -284,7 +284,7 @@ Object* BuildQCoinUICanvas() {
     if (c.soon) buy->set_interactable(false);
     if (std::string(c.name) == "Coin-0-Link")
       buy->onClick.AddPersistentListener([] {
-        if (CanvasManagerLinks::ShopSelectTab) CanvasManagerLinks::ShopSelectTab("Special");
+        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->ShopSelectTab("Special");
       });
     if (std::string(c.name) == "Special-1-Free") buy->gameObject()->AddComponent<AntiSpamClick>();
     co->SetActive(c.shown);
@@ -292,7 +292,7 @@ Object* BuildQCoinUICanvas() {
 
   RoundButton(screen, "Back", UiRect::At({0, 1}, {220, 96}, {40, -40}), "Back", kButton, 38)
       ->onClick.AddPersistentListener([] {
-        if (CanvasManagerLinks::Shop) CanvasManagerLinks::Shop("Main");
+        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->Shop("Main");
         else if (CanvasManager* cm = Manager()) cm->SelectCanvas("Main");
       });
   return screen;

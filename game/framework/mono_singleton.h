@@ -12,8 +12,10 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -22,6 +24,13 @@
 #include "engine/core/world.h"
 
 namespace singleton_detail {
+
+// The forget-functions of every singleton type that has registered an instance, so one call can
+// reset them all between tests.
+inline std::vector<void (*)()>& Resets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
 
 // The class name of T without namespaces, for the singleton messages.
 template <class T>
@@ -54,6 +63,18 @@ class SingletonBase : public eng::Component {
     // Its creation hook registered it (and, for an application singleton, kept it across loads).
     (void)made;
     return m_Instance.Get();
+  }
+
+  // The registered instance, or the one in the loaded scene; never makes a temporary one, so a
+  // caller whose target is absent (a partial scene) does nothing.
+  static T* Existing() {
+    if (T* t = m_Instance.Get()) return t;
+    if (shuttingDown) return nullptr;
+    if (T* found = eng::World::Get().FindObjectOfType<T>()) {
+      m_Instance = found;
+      return found;
+    }
+    return nullptr;
   }
 
   // Test hook: forgets the registration and the quit flag of this T.
@@ -90,6 +111,8 @@ class SingletonBase : public eng::Component {
  private:
   // False when this instance was a duplicate and its object has been destroyed.
   bool Register() {
+    static const bool listed = (Resets().push_back(&ResetSingletonForTests), true);
+    (void)listed;
     T* self = static_cast<T*>(this);
     T* current = m_Instance.Get();
     if (!current) {
@@ -105,6 +128,11 @@ class SingletonBase : public eng::Component {
 };
 
 }  // namespace singleton_detail
+
+// Test hook: forgets the registration and quit flag of every singleton type.
+inline void ResetSingletonsForTests() {
+  for (void (*reset)() : singleton_detail::Resets()) reset();
+}
 
 // A manager that lives as long as its scene.
 template <class T>

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/tween.h"
 #include "game/framework/coroutine_utils.h"
-#include "game/sandbox/game_event.h"
+#include "game/framework/pool_events.h"
 
 // ---------------------------------------------------------------- PoolTable
 
@@ -192,7 +192,7 @@ eng::Object* PoolManager::Take(PoolName name) {
 eng::Object* PoolManager::Finish(eng::Object* o, PoolName name) {
   PlusPool(name);
   o->set_name(PoolNameText(name));
-  if (!IsEffect(name)) GameEvent::OnCreateObjectMethod(o);
+  if (!IsEffect(name)) PoolEvents::OnCreateObject.Raise(o);
   return o;
 }
 
@@ -251,7 +251,7 @@ void PoolManager::PushPool(eng::Object* object, PoolName name) {
   queue.emplace_back(object);
   queued_.insert(object->GetInstanceID());
   MinusPool(name);
-  if (!IsEffect(name)) GameEvent::RemoveObjectMethod(object);
+  if (!IsEffect(name)) PoolEvents::OnRemoveObject.Raise(object);
 }
 
 void PoolManager::PushPool(eng::Object* object) {

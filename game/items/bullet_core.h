@@ -22,9 +22,10 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_explodable.h"
 
-class BulletCore : public eng::Component {
+class BulletCore : public eng::Component, public virtual ProjectileSource {
  public:
   // Distance beyond the arena's walls, floor and ceiling after which a flying projectile is taken
   // back. Without an arena the box is +-kFallbackHalfSize around the origin.
@@ -45,7 +46,9 @@ class BulletCore : public eng::Component {
 
   // ---- virtual operations, in slot order ----
   // The transform whose body this projectile must not hurt (none here).
-  virtual eng::Transform* GetIgnore() { return nullptr; }
+  eng::Transform* GetIgnore() override { return nullptr; }
+  // The values above, as the body part it touches reads them.
+  Hit ProjectileHit() const override { return {direction, sizeEffect, damage, particleType, damageType}; }
   // Base of every overload: place at startPosition with rotation, then activate.
   virtual void Init(eng::Vector3 startPosition, eng::Vector3 _direction, float _damage, eng::Quaternion rotation,
                     float _speed);
@@ -91,11 +94,17 @@ class BulletCore : public eng::Component {
 
 // A projectile whose collider is a trigger: it overlaps instead of colliding. `mine` is the owner
 // whose own body is passed through; `contact` marks the impact point (the nose).
-class BulletTriggerCore : public BulletCore {
+class BulletTriggerCore : public BulletCore, public TriggerProjectileSource {
  public:
   std::string TypeName() const override { return "BulletTriggerCore"; }
   eng::Ref<eng::Object> mine;     // the owner (its transform is compared with the hit part's root)
   eng::Ref<eng::Object> contact;  // the impact-point child
+  eng::Object* Owner() const override { return mine.Get(); }
+  // The impact-point child, or the projectile itself without one.
+  eng::Vector3 ImpactPoint() const override {
+    const eng::Object* c = contact.Get();
+    return c ? c->transform()->position() : transform()->position();
+  }
   eng::Rigidbody2D* GetRigibody2D() const { return rb.Get(); }
 };
 

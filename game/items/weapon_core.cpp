@@ -13,6 +13,8 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/item_interfaces.h"
+#include "game/sandbox/screen_interfaces.h"
 #include "game/sandbox/spawn_system.h"
 
 using eng::Quaternion;
@@ -109,7 +111,8 @@ void WeaponCore::RemoveObject() {
   // The holder keeps moving what it holds: let it go first, or the reused gun comes back held.
   if (IsConnection) {
     eng::Object* holder = CharacterTransform.Get();
-    if (OnHeldWeaponRemoved) OnHeldWeaponRemoved(holder, this);
+    if (HeldWeaponSource* held = holder ? holder->GetComponent<HeldWeaponSource>() : nullptr)
+      held->OnHeldWeaponRemoved(gameObject());
     if (IsConnection) CharacterDisconnect(holder);
   }
   ObjectCore::RemoveObject();
@@ -192,8 +195,11 @@ void WeaponCore::FixedUpdate() {
 }
 
 void WeaponCore::CaculateWeaponShot(Vector2 screenPosition) {
-  if (CheckingTutoralPhase) CheckingTutoralPhase("item_shot");
+  if (TutorialScreen* tutorial = InScene<TutorialScreen>()) tutorial->CheckingTutoralPhase("item_shot");
   CaculateRotation(screenPosition);
+  // The body turns to the aim only at the next physics step; a shot due now leaves along the aim,
+  // so the gun faces it first (the first shot comes on the frame after the second finger lands).
+  if (delayOfFire + eng::Time::deltaTime() > rateOfFire) transform()->SetRotation(rotation);
   CaculateShotWithTime();
 }
 

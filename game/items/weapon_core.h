@@ -19,9 +19,10 @@
 #include "game/framework/object_template.h"
 #include "game/items/fire_animation.h"
 #include "game/sandbox/enum_variable.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
 
-class WeaponCore : public ObjectCore {
+class WeaponCore : public ObjectCore, public PickupWeapon {
  public:
   enum class NumberPointConnection : int { OnePoint = 0, TwoPoint = 1 };
   enum class PointPosition : int { Hand = 0, Head = 1 };
@@ -40,9 +41,6 @@ class WeaponCore : public ObjectCore {
   static constexpr float kAimTurnSeconds = 0.1f;
   // The layers the aimed-drop test skips: every layer but the drop layer.
   static constexpr int kAllButDropLayer = ~(1 << ObjectCore::kDropLayer);
-
-  // Reports a tutorial phase ("item_shot"); installed by the tutorial, empty until then.
-  static inline std::function<void(const std::string&)> CheckingTutoralPhase;
 
   std::string TypeName() const override { return "WeaponCore"; }
 
@@ -126,9 +124,6 @@ class WeaponCore : public ObjectCore {
   bool IsActionAim() const { return HasAction("Aim"); }
   void DisableWeaponOnTutorial();
   bool IsSelected() const { return DragState == ::DragState::Selection; }
-
-  // Told when a held gun is removed, so the holder drops it (installed by the held-weapon code).
-  static inline std::function<void(eng::Object* holder, WeaponCore* weapon)> OnHeldWeaponRemoved;
 
  protected:
   void Awake() override;

@@ -7,14 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/tween.h"
 #include "game/framework/coroutine_utils.h"
-#include "game/sandbox/game_manager.h"
 #include "game/sandbox/sound_request.h"
-
-void BlockManager::SingletonAwake() {
-  GameManagerLinks::SetMapById = [](GameMap map) {
-    if (BlockManager* b = BlockManager::Get()) b->SetMapById(map);
-  };
-}
 
 float BlockManager::MarkerX(size_t i) const {
   const eng::Object* o = i < blockX.size() ? blockX[i].Get() : nullptr;

@@ -50,7 +50,7 @@ class BlockManager : public MonoSingleton<BlockManager> {
   // The point clamped into the inner rectangle shifted by (addX, addY).
   eng::Vector2 ConvertPosition(eng::Vector2 position, float addX, float addY) const;
   // Shows the look named after the map, hides every other.
-  void SetMapById(GameMap map);
+  virtual void SetMapById(GameMap map);
   // Tweens the arena to the layout's place and scale over 0.2 s (running arena tweens stopped first).
   void ChangeInfoMap(int infoIndex);
   std::string GetName() const;
@@ -59,10 +59,6 @@ class BlockManager : public MonoSingleton<BlockManager> {
 
   // A contact of an arena collider (from BlockBoxCollision).
   void OnBlockContact(const eng::Collision2D& collision);
-
- protected:
-  // Registers the map switch with GameManager.
-  void SingletonAwake() override;
 
  private:
   float MarkerX(size_t i) const;

@@ -6,7 +6,6 @@
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
 #include "game/sandbox/block_manager.h"
-#include "game/sandbox/game_manager.h"
 #include "game/sandbox/object_core.h"
 
 using eng::Vector3;
@@ -15,23 +14,6 @@ eng::Transform* CameraHandle::CameraTransform() const {
   if (eng::Object* o = cameraTransform.Get()) return o->transform();
   if (eng::Camera* c = camera.Get()) return c->transform();
   return nullptr;
-}
-
-void CameraHandle::SingletonAwake() {
-  GameManagerLinks::OnMainScene = [] {
-    if (CameraHandle* c = CameraHandle::Get()) c->OnMainScene();
-  };
-  GameManagerLinks::OnGameScene = [] {
-    if (CameraHandle* c = CameraHandle::Get()) c->OnGameScene();
-  };
-  GameManagerLinks::OnKillScene = [] {
-    if (CameraHandle* c = CameraHandle::Get()) c->OnKillScene();
-  };
-  GameManagerLinks::SetupCameraFollow = [](eng::Object* o) {
-    CameraHandle* c = CameraHandle::Get();
-    if (!c || !o) return;
-    if (ObjectCore* core = o->GetComponent<ObjectCore>()) c->SetupCameraFollow(core);
-  };
 }
 
 void CameraHandle::Start() {

@@ -36,22 +36,19 @@ class CameraHandle : public MonoSingleton<CameraHandle> {
   float moveSpeed = 10.0f;
 
   // Toggles following: stops it when on, else follows _target.
-  void SetupCameraFollow(ObjectCore* _target);
+  virtual void SetupCameraFollow(ObjectCore* _target);
   void DisableCameraFollow();
   eng::Vector3 GetPosition() const;
   void ShakeCamera(float shakeScale);
 
-  void OnMainScene();
-  void OnGameScene();
-  void OnKillScene();
+  // The camera layout of each play state.
+  virtual void OnMainScene();
+  virtual void OnGameScene();
+  virtual void OnKillScene();
   void OnControlScene() {}
 
   void Start() override;
   void Update() override;
-
- protected:
-  // Registers the play-state layouts and the follow toggle with GameManager.
-  void SingletonAwake() override;
 
  private:
   eng::Transform* CameraTransform() const;

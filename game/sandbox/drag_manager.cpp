@@ -125,8 +125,23 @@ void DragManager::SetupTutorial(const std::string& tag) {
   (void)tag;
 }
 
+bool DragManager::DraggedGone() const {
+  const eng::Rigidbody2D* body = dragged_.Get();
+  return !body || !body->gameObject()->activeInHierarchy();
+}
+
+void DragManager::Update() {
+  // The held object went away (cleared, removed, back in its pool): the drag ends with it, so no
+  // line is left from the finger to an empty spot.
+  if (isConnected && DraggedGone()) EndDrag();
+}
+
 void DragManager::OnTouchDrag(Vector2 touchPosition) {
   if (!isConnected) return;
+  if (DraggedGone()) {
+    EndDrag();
+    return;
+  }
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return;
   Vector3 w = cam->ScreenToWorldPoint({touchPosition.x, touchPosition.y, 0.0f});
@@ -150,6 +165,10 @@ void DragManager::OnTouchDrag(Vector2 touchPosition) {
 
 void DragManager::OnTouchEnded(Vector2) {
   if (!isConnected) return;
+  EndDrag();
+}
+
+void DragManager::EndDrag() {
   isConnected = false;
   if (eng::Object* carrier = joint2DObject.Get()) carrier->SetActive(false);
   if (eng::Object* line = lineRender2DObject.Get()) line->SetActive(false);

@@ -46,6 +46,7 @@ class DragManager : public eng::Component {
   std::vector<std::string> IngoreTags;
 
   void Start() override;
+  void Update() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -69,5 +70,7 @@ class DragManager : public eng::Component {
 
  private:
   void FindParts();
+  bool DraggedGone() const;
+  void EndDrag();
   eng::Ref<eng::Rigidbody2D> dragged_;
 };

@@ -15,6 +15,7 @@
 #include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_types.h"
+#include "game/framework/pool_events.h"
 #include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
 #include "game/sandbox/power_data.h"
@@ -75,10 +76,10 @@ class GameEvent {
   static inline eng::Multicast<TitanSkill, eng::Vector3, eng::Object*> OnTitanAbilityChange;
   // An area hit: centre, radius, damage, effect.
   static inline eng::Multicast<eng::Vector3, float, float, ParticleType> OnAOEDamage;
-  // An object that is not an effect came out of a pool.
-  static inline eng::Multicast<eng::Object*> OnCreateObject;
+  // An object that is not an effect came out of a pool (raised by the pools).
+  static inline eng::Multicast<eng::Object*>& OnCreateObject = PoolEvents::OnCreateObject;
   // Such an object went back to its pool.
-  static inline eng::Multicast<eng::Object*> OnRemoveObject;
+  static inline eng::Multicast<eng::Object*>& OnRemoveObject = PoolEvents::OnRemoveObject;
   // An item was chosen (None clears the choice).
   static inline eng::Multicast<PoolName> OnItemSelected;
   // An action button was pressed (its object name).

@@ -11,23 +11,11 @@
 #include "engine/ui/ui_system.h"
 #include "game/framework/coroutine_utils.h"
 #include "game/framework/settings_override.h"
+#include "game/sandbox/block_manager.h"
+#include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_event.h"
-
-void GameManagerLinks::ResetForTests() {
-  SelectCanvas = nullptr;
-  ShowLanguage = nullptr;
-  ShowBorn = nullptr;
-  OnGameScene = nullptr;
-  OnKillScene = nullptr;
-  OnMainScene = nullptr;
-  SetupCameraFollow = nullptr;
-  SetMapById = nullptr;
-  SetIngame = nullptr;
-  HasAction = nullptr;
-  GetPosition = nullptr;
-  SetActionIntoObject = nullptr;
-  SetActionIntoObjectValues = nullptr;
-}
+#include "game/sandbox/object_core.h"
+#include "game/sandbox/screen_interfaces.h"
 
 namespace {
 
@@ -57,12 +45,12 @@ void GameManager::Start() { eng::Routines::Start(this, StartUp()); }
 
 eng::Routine GameManager::StartUp() {
   co_await WaitForSecondCache::WAIT_TIME_ZERO_POINT_ONE;
-  if (GameManagerLinks::SetIngame) GameManagerLinks::SetIngame();
+  if (PlayShell* shell = InScene<PlayShell>()) shell->SetIngame();
   co_await eng::WaitCache::nextFrame();
   if (!SettingsOverride::GetBool("Language")) {
-    if (GameManagerLinks::ShowLanguage) GameManagerLinks::ShowLanguage();
+    if (ScreenSwitch* screens = InScene<ScreenSwitch>()) screens->ShowLanguagePrompt();
   } else if (!SettingsOverride::GetBool("Born")) {
-    if (GameManagerLinks::ShowBorn) GameManagerLinks::ShowBorn();
+    if (ScreenSwitch* screens = InScene<ScreenSwitch>()) screens->ShowBornPrompt();
   }
 }
 
@@ -78,19 +66,20 @@ void GameManager::Update() {
 }
 
 void GameManager::OnChangeState(Gameplay state) {
+  CameraHandle* camera = CameraHandle::Existing();
   switch (state) {
     case Gameplay::Control:
-      if (GameManagerLinks::SelectCanvas) GameManagerLinks::SelectCanvas("CharacterControl");
+      if (ScreenSwitch* screens = InScene<ScreenSwitch>()) screens->SelectCanvas("CharacterControl");
       break;
     case Gameplay::Ingame:
-      if (Mode == GameMode::KillThem) {
-        if (GameManagerLinks::OnKillScene) GameManagerLinks::OnKillScene();
-      } else if (GameManagerLinks::OnGameScene) {
-        GameManagerLinks::OnGameScene();
-      }
+      if (!camera) break;
+      if (Mode == GameMode::KillThem)
+        camera->OnKillScene();
+      else
+        camera->OnGameScene();
       break;
     case Gameplay::None:
-      if (GameManagerLinks::OnMainScene) GameManagerLinks::OnMainScene();
+      if (camera) camera->OnMainScene();
       break;
     default:
       break;
@@ -98,7 +87,7 @@ void GameManager::OnChangeState(Gameplay state) {
 }
 
 void GameManager::OnchangeMap(GameMap map) {
-  if (GameManagerLinks::SetMapById) GameManagerLinks::SetMapById(map);
+  if (BlockManager* arena = BlockManager::Existing()) arena->SetMapById(map);
 }
 
 void GameManager::OnTouchBegan(eng::RaycastHit2D hit) {
@@ -151,8 +140,8 @@ std::vector<eng::RaycastHit2D> GameManager::RaycastAllChecking(eng::Vector3 touc
 
 bool GameManager::IsActionObject(const std::string& action) const {
   eng::Object* o = ObjectSelection.Get();
-  if (!o || !GameManagerLinks::HasAction) return false;
-  return GameManagerLinks::HasAction(o, action);
+  ObjectCore* core = o ? o->GetComponent<ObjectCore>() : nullptr;
+  return core && core->HasAction(action);
 }
 
 bool GameManager::IsTitanObject() const {
@@ -167,33 +156,33 @@ bool GameManager::IsSelectionActionObject(const eng::Object* target) const {
 void GameManager::SetActionObject(const std::string& action) {
   eng::Object* o = ObjectSelection.Get();
   if (!o) return;
+  ObjectCore* core = o->GetComponent<ObjectCore>();
   if (action == "FolowCamera") {
-    if (GameManagerLinks::SetupCameraFollow) GameManagerLinks::SetupCameraFollow(o);
+    if (CameraHandle* camera = CameraHandle::Existing(); camera && core) camera->SetupCameraFollow(core);
     return;
   }
+  if (!core) return;  // not an object with actions
   if (action == "AutoAttack") {
     eng::Object* marker = ObjectSize.Get();
-    std::optional<eng::Vector2> from = GameManagerLinks::GetPosition ? GameManagerLinks::GetPosition(o) : std::nullopt;
-    if (!from) return;  // not an object with actions
+    const eng::Vector3 at = core->GetPosition();
+    const eng::Vector2 from(at.x, at.y);
     if (!marker || marker->transform()->childCount() == 0) {
       eng::Log::Error("GameManager: AutoAttack needs the range marker and its child");
       return;
     }
     eng::Vector3 r = marker->transform()->GetChild(0)->position();
-    float distance = eng::Vector2::Distance(*from, eng::Vector2(r.x, r.y));
+    float distance = eng::Vector2::Distance(from, eng::Vector2(r.x, r.y));
     marker->SetActive(false);
-    if (GameManagerLinks::SetActionIntoObjectValues)
-      GameManagerLinks::SetActionIntoObjectValues(o, "AutoAttack", {distance});
+    core->SetActionIntoObject("AutoAttack", {distance});
     return;
   }
-  if (GameManagerLinks::SetActionIntoObject) GameManagerLinks::SetActionIntoObject(o, action);
+  core->SetActionIntoObject(action);
 }
 
 void GameManager::SetActionObject(const std::string& action, const std::vector<float>& values) {
   if (action != "MakeWeightless" && action != "Resize") return;
   eng::Object* o = ObjectSelection.Get();
-  if (!o) return;
-  if (GameManagerLinks::SetActionIntoObjectValues) GameManagerLinks::SetActionIntoObjectValues(o, action, values);
+  if (ObjectCore* core = o ? o->GetComponent<ObjectCore>() : nullptr) core->SetActionIntoObject(action, values);
 }
 
 void GameManager::ResetGame() {

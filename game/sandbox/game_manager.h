@@ -4,11 +4,10 @@
 // changed Map (only the last value written in a frame counts); it applies action words to the
 // selected object and answers ray queries from a screen point.
 //
-// The managers it drives (screens, camera, arena, application shell, object core) are reached
-// through GameManagerLinks, filled in by those managers' code; an empty link does nothing.
+// It drives the camera, the arena and the selected object's core directly, and the screens and the
+// application shell through their interfaces (game/sandbox/screen_interfaces.h).
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,33 +21,6 @@
 #include "game/sandbox/enum_variable.h"
 #include "game/sandbox/game_map.h"
 #include "game/sandbox/item_description_data.h"
-
-// Seams to the parts GameManager drives, each filled in by the code that owns the target.
-struct GameManagerLinks {
-  // CanvasManager: switch to a screen by name; the language and age prompts.
-  static inline std::function<void(const std::string&)> SelectCanvas;
-  static inline std::function<void()> ShowLanguage;
-  static inline std::function<void()> ShowBorn;
-  // CameraHandle: the camera layout of each play state.
-  static inline std::function<void()> OnGameScene;
-  static inline std::function<void()> OnKillScene;
-  static inline std::function<void()> OnMainScene;
-  // CameraHandle: follow the object (a toggle).
-  static inline std::function<void(eng::Object*)> SetupCameraFollow;
-  // BlockManager: show an arena look.
-  static inline std::function<void(GameMap)> SetMapById;
-  // Manager: play has begun.
-  static inline std::function<void()> SetIngame;
-  // ObjectCore of an object: whether it has one and its action list holds the word; its position
-  // (nullopt without an ObjectCore); an action word with or without values.
-  static inline std::function<bool(eng::Object*, const std::string&)> HasAction;
-  static inline std::function<std::optional<eng::Vector2>(eng::Object*)> GetPosition;
-  static inline std::function<void(eng::Object*, const std::string&)> SetActionIntoObject;
-  static inline std::function<void(eng::Object*, const std::string&, const std::vector<float>&)>
-      SetActionIntoObjectValues;
-
-  static void ResetForTests();
-};
 
 // The first hit of the 3D physics. The game has no 3D physics: it never hits.
 struct RaycastHit {

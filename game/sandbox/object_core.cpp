@@ -18,31 +18,9 @@ using eng::Vector3;
 
 // ---- creation and the hub ----
 
-// GameManager reaches the selected object's core through its links.
-static void InstallObjectLinks() {
-  GameManagerLinks::HasAction = [](eng::Object* o, const std::string& action) {
-    ObjectCore* c = o ? o->GetComponent<ObjectCore>() : nullptr;
-    return c && c->HasAction(action);
-  };
-  GameManagerLinks::GetPosition = [](eng::Object* o) -> std::optional<Vector2> {
-    ObjectCore* c = o ? o->GetComponent<ObjectCore>() : nullptr;
-    if (!c) return std::nullopt;
-    Vector3 p = c->GetPosition();
-    return Vector2{p.x, p.y};
-  };
-  GameManagerLinks::SetActionIntoObject = [](eng::Object* o, const std::string& action) {
-    if (ObjectCore* c = o ? o->GetComponent<ObjectCore>() : nullptr) c->SetActionIntoObject(action);
-  };
-  GameManagerLinks::SetActionIntoObjectValues = [](eng::Object* o, const std::string& action,
-                                                   const std::vector<float>& values) {
-    if (ObjectCore* c = o ? o->GetComponent<ObjectCore>() : nullptr) c->SetActionIntoObject(action, values);
-  };
-}
-
 void ObjectCore::Awake() {
   Tag = gameObject()->tag();
   defaultScale = transform()->localScale();
-  if (!GameManagerLinks::HasAction) InstallObjectLinks();
 }
 
 void ObjectCore::OnEnable() {

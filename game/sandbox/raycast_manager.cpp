@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/screen_interfaces.h"
 
 using eng::Input;
 using eng::Vector2;
@@ -71,7 +72,8 @@ void RaycastManager::TouchReading() {
       if (hit) {
         if (GameManager* gm = GameManager::Get()) {
           if (gm->State == Gameplay::Spawn) gm->State = Gameplay::Ingame;
-          const ToolType chosen = ToolSelectReader ? ToolSelectReader() : ToolType::None;
+          const ToolChoice* tools = InScene<ToolChoice>();
+          const ToolType chosen = tools ? tools->ToolSelect() : ToolType::None;
           if (gm->State == Gameplay::Tool && chosen == ToolType::None) gm->State = Gameplay::Ingame;
         }
         GameEvent::OnTouchBeganMethod(hit);

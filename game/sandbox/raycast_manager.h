@@ -5,7 +5,6 @@
 // interrupts the spawn and tool modes. It owns only the state of the touch in progress.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "engine/math/math.h"
@@ -24,9 +23,6 @@ class RaycastManager : public eng::Component {
 
   RaycastState state = RaycastState::None;
   int IngoreLayer = 0;  // bit n set: the touch ray skips layer n
-
-  // Reads the tool system's chosen tool; with none installed no tool counts as chosen.
-  static inline std::function<ToolType()> ToolSelectReader;
 
   void Update() override;
 

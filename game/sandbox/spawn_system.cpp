@@ -11,6 +11,7 @@
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
 #include "game/sandbox/sound_request.h"
 
@@ -164,7 +165,9 @@ void SpawnSystem::OnTouchBegan(eng::RaycastHit2D hit) {
   eng::Object* obj = hit.collider->gameObject();
   if (gm->Mode == GameMode::KillThem && obj->CompareTag("People")) return;
   if (obj->CompareTag("Tool")) {
-    if (!RemoveTool || !RemoveTool(obj->root()))
+    if (RemovableTool* tool = obj->root()->GetComponent<RemovableTool>())
+      tool->RemoveObject();
+    else
       eng::Log::Warning("[SpawnSystem] the tapped tool has no ToolCore");
     return;
   }
@@ -233,8 +236,9 @@ eng::Object* SpawnSystem::GetCharacterWithinDistance(const eng::Object* mine, Ve
 
 eng::Object* SpawnSystem::GetWeaponWithinDistance(Vector3 center, float outOfDistance) const {
   return Nearest(center, outOfDistance, [](const ObjectCore& c) {
-    if (c.IsConnection || !(c.IsTag("Weapon") || c.IsTag("Melee"))) return false;
-    return !WeaponFilter || WeaponFilter(c);
+    if (c.IsConnection) return false;
+    if (c.IsTag("Weapon")) return c.GetComponent<PickupWeapon>() != nullptr;
+    return c.IsTag("Melee");
   });
 }
 
@@ -246,7 +250,9 @@ eng::Object* SpawnSystem::GetJetpackWithinDistance(Vector3 center, float outOfDi
 
 eng::Object* SpawnSystem::GetMachineCanUsingWithinDistance(Vector3 center, float outOfDistance) const {
   return Nearest(center, outOfDistance, [](const ObjectCore& c) {
-    return !c.IsConnection && c.IsTag("Machine") && MachineCanUsing && MachineCanUsing(c);
+    if (c.IsConnection || !c.IsTag("Machine")) return false;
+    const UsableMachine* machine = c.GetComponent<UsableMachine>();
+    return machine && machine->CanUsing();
   });
 }
 

@@ -5,7 +5,6 @@
 // queries. It owns the registry; the objects belong to their pools.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,15 +41,6 @@ class SpawnSystem : public MonoSingleton<SpawnSystem> {
   // Live entries not tagged "People" (a dying character stays listed a while but is no object).
   int NumberOfObject() const;
 
-  // Filters the later item families install: a weapon a character may pick up (WeaponCore or
-  // MeleeCore), a machine a character may use (MachineCore with CanUsing). Without one, every
-  // candidate of the right tag passes the first, none the second.
-  static inline std::function<bool(const ObjectCore&)> WeaponFilter;
-  static inline std::function<bool(const ObjectCore&)> MachineCanUsing;
-  // Removes the joint tool whose collider the player tapped (ToolCore::RemoveObject of the root);
-  // false when the root is no tool.
-  static inline std::function<bool(eng::Object* root)> RemoveTool;
-
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
@@ -85,8 +75,10 @@ class SpawnSystem : public MonoSingleton<SpawnSystem> {
   eng::Object* GetNearestCharacter(const eng::Object* mine, eng::Vector3 center) const;
   eng::Object* GetCharacterWithinDistance(eng::Vector3 center, float outOfDistance) const;
   eng::Object* GetCharacterWithinDistance(const eng::Object* mine, eng::Vector3 center, float outOfDistance) const;
+  // A free "Melee", or a free "Weapon" that is a PickupWeapon: what a character may pick up.
   eng::Object* GetWeaponWithinDistance(eng::Vector3 center, float outOfDistance) const;
   eng::Object* GetJetpackWithinDistance(eng::Vector3 center, float outOfDistance) const;
+  // A free "Machine" whose UsableMachine says it can be used.
   eng::Object* GetMachineCanUsingWithinDistance(eng::Vector3 center, float outOfDistance) const;
   eng::Vector2 GetDirectionToTheNearestCharacter(eng::Vector3 center) const;
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "game/items/bullet_core.h"
 #include "game/sandbox/game_event.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/utility_core.h"
 #include "game/sandbox/utility_damage.h"
 
@@ -37,14 +37,6 @@ struct ContactInfo {
 };
 
 }  // namespace
-
-void UtilityCollisionLinks::ResetForTests() {
-  GetMelee = nullptr;
-  GetArrow = nullptr;
-  GetTitanBlade = nullptr;
-  GetHeldWeapon = nullptr;
-  UseTrap = nullptr;
-}
 
 static ContactInfo ReadContact(const eng::Collision2D& c, const eng::Transform* self) {
   ContactInfo i;
@@ -129,30 +121,29 @@ void UtilityCollision::ProjectileHit(const eng::Collision2D& collision, Vector3 
 
 void UtilityCollision::BulletHandle(const eng::Collision2D& collision) {
   eng::Object* other = collision.gameObject;
-  BulletCore* bullet = other ? other->GetComponentInParent<BulletCore>() : nullptr;
+  ProjectileSource* bullet = other ? other->GetComponentInParent<ProjectileSource>() : nullptr;
   if (!bullet) return;
   eng::Transform* ignore = bullet->GetIgnore();
   if (ignore && ignore == gameObject()->root()->transform()) return;
-  ProjectileHit(collision, bullet->direction, bullet->sizeEffect, bullet->damage, bullet->particleType,
-                bullet->damageType);
+  const ProjectileSource::Hit h = bullet->ProjectileHit();
+  ProjectileHit(collision, h.direction, h.sizeEffect, h.damage, h.particleType, h.damageType);
 }
 
 void UtilityCollision::ArrowHandle(const eng::Collision2D& collision) {
-  if (!UtilityCollisionLinks::GetArrow || !collision.gameObject) return;
-  std::optional<UtilityCollisionLinks::Arrow> a = UtilityCollisionLinks::GetArrow(collision.gameObject);
-  if (!a) return;
-  ProjectileHit(collision, a->direction, a->sizeEffect, a->damage, a->particleType, a->damageType);
+  ProjectileSource* arrow = collision.gameObject ? collision.gameObject->GetComponent<ProjectileSource>() : nullptr;
+  if (!arrow) return;
+  const ProjectileSource::Hit h = arrow->ProjectileHit();
+  ProjectileHit(collision, h.direction, h.sizeEffect, h.damage, h.particleType, h.damageType);
 }
 
 void UtilityCollision::MeleeHandle(const eng::Collision2D& collision) {
   ::UtilityDamage* sink = Sink();
-  if (!sink || !UtilityCollisionLinks::GetMelee || !collision.gameObject) return;
-  std::optional<UtilityCollisionLinks::Melee> melee = UtilityCollisionLinks::GetMelee(collision.gameObject);
-  if (!melee) return;
+  MeleeSource* melee = collision.gameObject ? collision.gameObject->GetComponent<MeleeSource>() : nullptr;
+  if (!sink || !melee) return;
   ContactInfo c = ReadContact(collision, transform());
   float dmg = std::min(c.f, kMaxContactDamage);
   if (dmg < kMinMeleeDamage) return;
-  if (melee->particleType != ::ParticleType::None) sink->AddParticle(melee->particleType, melee->MeleeDamage);
+  if (melee->MeleeParticle() != ::ParticleType::None) sink->AddParticle(melee->MeleeParticle(), melee->MeleeDamage());
   sink->AddForce(c.n, kMeleePush, kMaxForce);
   sink->CaculateDamage(dmg, c.n, c.P, c.f);
   sink->CaculateEffect(c.n);
@@ -171,12 +162,11 @@ void UtilityCollision::BlockHandle(const eng::Collision2D& collision) {
 
 void UtilityCollision::SwardHandle(const eng::Collision2D& collision) {
   ::UtilityDamage* sink = Sink();
-  if (!sink || !UtilityCollisionLinks::GetMelee || !collision.gameObject) return;
-  std::optional<UtilityCollisionLinks::Melee> melee = UtilityCollisionLinks::GetMelee(collision.gameObject);
-  if (!melee) return;
+  MeleeSource* melee = collision.gameObject ? collision.gameObject->GetComponent<MeleeSource>() : nullptr;
+  if (!sink || !melee) return;
   ContactInfo c = ReadContact(collision, transform());
   sink->AddForce(c.n, kMeleePush, kMaxForce);
-  sink->CaculateDamage(melee->MeleeDamage, -c.n, c.P);
+  sink->CaculateDamage(melee->MeleeDamage(), -c.n, c.P);
   sink->CaculateEffect(-c.n);
 }
 
@@ -184,8 +174,8 @@ void UtilityCollision::TrapHandle(const eng::Collision2D& collision) {
   ::UtilityDamage* sink = Sink();
   if (!sink || !collision.gameObject) return;
   eng::Object* trapRoot = collision.gameObject->root();
-  if (!trapRoot->CompareTag("Trap") || !UtilityCollisionLinks::UseTrap) return;
-  if (UtilityCollisionLinks::UseTrap(trapRoot, gameObject()) != UtilityCollisionLinks::TrapResult::Closed) return;
+  TrapMachine* trap = trapRoot->CompareTag("Trap") ? trapRoot->GetComponent<TrapMachine>() : nullptr;
+  if (!trap || trap->UseTrap(gameObject()) != TrapMachine::Result::Closed) return;
   ContactInfo c = ReadContact(collision, transform());
   sink->CaculateDamage(kTrapDamage, -c.n, c.P);
   sink->CaculateEffect(-c.n);
@@ -208,34 +198,33 @@ void UtilityCollision::OnTriggerEnter2D(eng::Collider2D* other) {
 void UtilityCollision::BulletTriggerHandle(eng::Collider2D* other) {
   ::UtilityDamage* sink = Sink();
   if (!sink) return;
-  BulletTriggerCore* bullet = other->gameObject()->GetComponentInParent<BulletTriggerCore>();
+  TriggerProjectileSource* bullet = other->gameObject()->GetComponentInParent<TriggerProjectileSource>();
   if (!bullet) return;
-  eng::Object* mine = bullet->mine.Get();
+  eng::Object* mine = bullet->Owner();
   if (mine && mine == gameObject()->root()) return;
-  eng::Object* contact = bullet->contact.Get();
-  Vector3 c = contact ? contact->transform()->position() : bullet->transform()->position();
+  const Vector3 c = bullet->ImpactPoint();
+  const ProjectileSource::Hit h = bullet->ProjectileHit();
   // Trigger projectiles push against their direction (the template's direction points back).
-  Vector3 d = -bullet->direction * bullet->sizeEffect;
+  Vector3 d = -h.direction * h.sizeEffect;
   Vector3 v = d * kOverlapSpeed;
-  sink->AddForce(v, PushScale(v) * bullet->sizeEffect, kMaxForce);
-  if (bullet->particleType != ::ParticleType::None) sink->AddParticle(bullet->particleType, bullet->damage);
-  if (bullet->damageType == ::DamageType::AreaDamage) {
-    GameEvent::OnAOEDamageMethod(c, kAreaRadius, bullet->damage, ::ParticleType::None);
+  sink->AddForce(v, PushScale(v) * h.sizeEffect, kMaxForce);
+  if (h.particleType != ::ParticleType::None) sink->AddParticle(h.particleType, h.damage);
+  if (h.damageType == ::DamageType::AreaDamage) {
+    GameEvent::OnAOEDamageMethod(c, kAreaRadius, h.damage, ::ParticleType::None);
     return;
   }
-  sink->CaculateDamage(bullet->damage, d, c, kOverlapSpeed);
+  sink->CaculateDamage(h.damage, d, c, kOverlapSpeed);
   sink->CaculateEffect(d);
 }
 
 void UtilityCollision::MeleeTitanTriggerHandle(eng::Collider2D* other) {
   ::UtilityDamage* sink = Sink();
-  if (!sink || !UtilityCollisionLinks::GetTitanBlade) return;
-  std::optional<UtilityCollisionLinks::TitanBlade> blade = UtilityCollisionLinks::GetTitanBlade(other->gameObject());
-  if (!blade) return;
-  Vector3 dir = To3(blade->direction);
+  TitanBladeSource* blade = other->gameObject()->GetComponent<TitanBladeSource>();
+  if (!sink || !blade) return;
+  Vector3 dir = To3(blade->GetDirection());
   Vector3 p = transform()->position();
   sink->AddForce(dir, kMeleePush, kMaxForce);
-  sink->CaculateDamage(blade->Damage, dir, p, kOverlapSpeed);
+  sink->CaculateDamage(blade->BladeDamage(), dir, p, kOverlapSpeed);
   sink->CaculateEffect(dir);
 }
 
@@ -243,19 +232,15 @@ void UtilityCollision::MeleeTriggerHandle(eng::Collider2D* other) {
   ::UtilityDamage* sink = Sink();
   if (!sink) return;
   eng::Object* otherObject = other->gameObject();
-  // Titans hold no weapon: no link answer means not merging and holding nothing.
-  if (UtilityCollisionLinks::GetHeldWeapon) {
-    std::optional<UtilityCollisionLinks::HeldWeapon> held = UtilityCollisionLinks::GetHeldWeapon(gameObject()->root());
-    if (held) {
-      if (held->IsWeaponMerging) return;
-      if (held->characterWeaponSelected && otherObject->root() == held->characterWeaponSelected) return;
-    }
+  // Titans hold no weapon: without one nothing is merging and nothing is held.
+  if (HeldWeaponSource* held = gameObject()->root()->GetComponent<HeldWeaponSource>()) {
+    if (held->IsWeaponMerging()) return;
+    eng::Object* selected = held->WeaponSelected();
+    if (selected && otherObject->root() == selected) return;
   }
-  if (UtilityCollisionLinks::GetMelee) {
-    std::optional<UtilityCollisionLinks::Melee> melee = UtilityCollisionLinks::GetMelee(otherObject);
-    if (melee && melee->particleType != ::ParticleType::None)
-      sink->AddParticle(melee->particleType, melee->MeleeDamage);
-  }
+  if (MeleeSource* melee = otherObject->GetComponent<MeleeSource>();
+      melee && melee->MeleeParticle() != ::ParticleType::None)
+    sink->AddParticle(melee->MeleeParticle(), melee->MeleeDamage());
   Vector3 dir = otherObject->transform()->InverseTransformDirection({0.0f, -1.0f, 0.0f});
   Vector3 p = transform()->position();
   sink->AddForce(dir, kMeleePush, kMaxForce);

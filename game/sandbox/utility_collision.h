@@ -3,13 +3,11 @@
 // and effect calls on the part's own UtilityDamage, or into an area hit through the hub. It holds
 // weak links to that sink and to the character root, found when the component starts.
 //
-// The item and character types it reads that live in later-built families (melee items, the homing
-// arrow, machines, titan blades, the held weapon) are reached through UtilityCollisionLinks, which
-// those families install; a link left empty routes its tag to nothing.
+// What it reads from the things that touch it (projectiles, melee items, titan blades, traps, the
+// held weapon) comes through the interfaces of game/sandbox/item_interfaces.h; an object without
+// the interface its tag calls for routes to nothing.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -21,46 +19,6 @@
 
 class UtilityCore;
 class UtilityDamage;
-
-struct UtilityCollisionLinks {
-  // A melee item's MeleeCore values.
-  struct Melee {
-    ::ParticleType particleType = ::ParticleType::None;
-    float MeleeDamage = 0.0f;
-  };
-  // The homing arrow's (YonduWeapon) projectile values.
-  struct Arrow {
-    float damage = 0.0f;
-    eng::Vector3 direction;
-    float sizeEffect = 1.0f;
-    ::ParticleType particleType = ::ParticleType::None;
-    ::DamageType damageType = ::DamageType::Damage;
-  };
-  // A titan blade's (TitanWeaponCollider) values.
-  struct TitanBlade {
-    float Damage = 0.0f;
-    eng::Vector2 direction;  // its GetDirection
-  };
-  // The character's held weapon (CharacterWeapon) as the melee overlap needs it.
-  struct HeldWeapon {
-    bool IsWeaponMerging = false;
-    eng::Object* characterWeaponSelected = nullptr;
-  };
-  enum class TrapResult { NoMachine, AlreadyUsing, Closed };
-
-  // MeleeCore on the object, if any.
-  static inline std::function<std::optional<Melee>(eng::Object*)> GetMelee;
-  // YonduWeapon on the object, if any.
-  static inline std::function<std::optional<Arrow>(eng::Object*)> GetArrow;
-  // TitanWeaponCollider on the object, if any.
-  static inline std::function<std::optional<TitanBlade>(eng::Object*)> GetTitanBlade;
-  // The root's CharacterWeapon, if any (titans have none).
-  static inline std::function<std::optional<HeldWeapon>(eng::Object* characterRoot)> GetHeldWeapon;
-  // The trap root's MachineCore: closes it on the part when it is open (IsUsing false).
-  static inline std::function<TrapResult(eng::Object* trapRoot, eng::Object* part)> UseTrap;
-
-  static void ResetForTests();
-};
 
 class UtilityCollision : public eng::Component {
  public:

@@ -17,16 +17,6 @@ constexpr int kClickSound = 12;
 void Click() { SoundRequest::Play(kClickSound, 1.0f); }
 }  // namespace
 
-void CanvasManagerLinks::ResetForTests() {
-  KillShowMenu = nullptr;
-  KillSelectTab = nullptr;
-  ShowIngameTutorial = nullptr;
-  Shop = nullptr;
-  ShopSelectTab = nullptr;
-  InitializeSkill = nullptr;
-  ResetSkill = nullptr;
-}
-
 // ---- MainUICanvas
 
 void MainUICanvas::Rate() {
@@ -44,7 +34,7 @@ void MainUICanvas::Setting() {
 void CharacterControlUICanvas::ResetAllSkill(PoolName id) {
   const int buttons = static_cast<int>(skillItems.size());
   auto reset = [](eng::Object* b) {
-    if (b && CanvasManagerLinks::ResetSkill) CanvasManagerLinks::ResetSkill(b);
+    if (TitanSkillButton* skill = b ? b->GetComponent<TitanSkillButton>() : nullptr) skill->ResetSkill();
   };
   bool found = false;
   for (const TitanSkillRow& row : skillDescription) {
@@ -57,7 +47,7 @@ void CharacterControlUICanvas::ResetAllSkill(PoolName id) {
         reset(b);
       } else if (i < row.skillCount) {
         b->SetActive(true);
-        if (CanvasManagerLinks::InitializeSkill) CanvasManagerLinks::InitializeSkill(b, id, i);
+        if (TitanSkillButton* skill = b->GetComponent<TitanSkillButton>()) skill->Initialized(id, i);
       } else {
         b->SetActive(false);
       }
@@ -92,34 +82,6 @@ void CharacterControlUICanvas::OnDisable() {
 }
 
 // ---- CanvasManager
-
-void CanvasManager::SingletonAwake() {
-  GameManagerLinks::SelectCanvas = [](const std::string& name) {
-    if (CanvasManager* cm = Current()) cm->SelectCanvas(name);
-  };
-  GameManagerLinks::ShowLanguage = [] {
-    if (CanvasManager* cm = Current()) cm->ShowLanguage(nullptr);
-  };
-  GameManagerLinks::ShowBorn = [] {
-    if (CanvasManager* cm = Current()) cm->ShowBorn(nullptr);
-  };
-  GameUICanvasLinks::ShowPopup = [](const std::string& name) {
-    CanvasManager* cm = Current();
-    if (!cm) return;
-    std::optional<Popup> p = ParsePopup(name);
-    if (!p) {
-      eng::Log::Warning("[CanvasManager] No popup named " + name);
-      return;
-    }
-    cm->ShowPopup(*p);
-  };
-  GameUICanvasLinks::RunSetPosY = [](eng::Object* o) {
-    if (SetPosY* s = o ? o->GetComponent<SetPosY>() : nullptr) s->Test();
-  };
-  GameUICanvasLinks::ResetAllSkill = [](PoolName id) {
-    if (CanvasManager* cm = Current(); cm && cm->ControlUICanvas) cm->ControlUICanvas->ResetAllSkill(id);
-  };
-}
 
 void CanvasManager::SingletonDestroy() {
   // Running fades belong to this scene's screens; they end with their targets, nothing to run.
@@ -207,14 +169,16 @@ void CanvasManager::StartGame() {
     gm->Mode = GameMode::Default;
     gm->State = Gameplay::Ingame;
   }
-  if (CanvasManagerLinks::ShowIngameTutorial) CanvasManagerLinks::ShowIngameTutorial();
+  if (TutorialScreen* tutorial = InScene<TutorialScreen>()) tutorial->ShowIngameTutorial();
   if (SpawnSystem* s = SpawnSystem::Get()) s->SpawnWithId({0, 0, 0}, PoolName::Character);
 }
 
 void CanvasManager::StartKillThem() {
   SelectCanvas("Kill");
-  if (CanvasManagerLinks::KillShowMenu) CanvasManagerLinks::KillShowMenu();
-  if (CanvasManagerLinks::KillSelectTab) CanvasManagerLinks::KillSelectTab("Gun");
+  if (KillMenuScreen* kill = InScene<KillMenuScreen>()) {
+    kill->ShowMenu();
+    kill->SelectTab("Gun");
+  }
   if (GameManager* gm = GameManager::Get()) {
     gm->Mode = GameMode::KillThem;
     gm->State = Gameplay::Ingame;

@@ -22,28 +22,33 @@
 #include "game/framework/mono_singleton.h"
 #include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
+#include "game/sandbox/screen_interfaces.h"
 #include "game/ui/popup_canvas.h"
 #include "game/ui/sandbox_hud.h"
 
-
-
-// Seams to screens built by later parts of the interface (KillThem HUD, coin shop, toast, titan
-// skill buttons); an empty one does nothing.
-struct CanvasManagerLinks {
-  // KillUICanvas.ShowMenu and KillUICanvas.SelectTab(id).
-  static inline std::function<void()> KillShowMenu;
-  static inline std::function<void(const std::string&)> KillSelectTab;
-  // TutorialCanvas.ShowIngameTutorial.
-  static inline std::function<void()> ShowIngameTutorial;
-  // QCoinUICanvas.Shop(id) (the main screen's shop button).
-  static inline std::function<void(const std::string&)> Shop;
-  // QCoinUICanvas.ShopSelectTab(id) (the shop's own tabs).
-  static inline std::function<void(const std::string&)> ShopSelectTab;
-  // The titan skill button: bind it to skill index i of this titan (TitanSkillUI.Initialized), and
-  // put it back to its empty look (TitanSkillUI.ResetSkill).
-  static inline std::function<void(eng::Object* button, PoolName titan, int skillIndex)> InitializeSkill;
-  static inline std::function<void(eng::Object* button)> ResetSkill;
-  static void ResetForTests();
+// The screens built by later parts of the interface, each found in the scene (InScene<I>()); the
+// titan skill button is found on the button object. Without one the call does nothing.
+class KillMenuScreen {  // the KillThem HUD
+ public:
+  virtual ~KillMenuScreen() = default;
+  virtual void ShowMenu() = 0;
+  virtual void SelectTab(const std::string& id) = 0;
+};
+class CoinShopScreen {  // the coin shop
+ public:
+  virtual ~CoinShopScreen() = default;
+  // Opens the shop on this page ("Coin", "Main").
+  virtual void Shop(const std::string& id) = 0;
+  // One of the shop's own tabs.
+  virtual void ShopSelectTab(const std::string& id) = 0;
+};
+class TitanSkillButton {  // a titan-control skill button
+ public:
+  virtual ~TitanSkillButton() = default;
+  // Binds it to skill index i of this titan.
+  virtual void Initialized(PoolName titan, int skillIndex) = 0;
+  // Back to its empty look.
+  virtual void ResetSkill() = 0;
 };
 
 // One titan's row of the skill catalogue: how many skills it has (the buttons show that many).
@@ -88,7 +93,7 @@ class CharacterControlUICanvas : public eng::Component {
   int attackListener_ = 0;
 };
 
-class CanvasManager : public MonoSingleton<CanvasManager> {
+class CanvasManager : public MonoSingleton<CanvasManager>, public ScreenSwitch, public ControlSticks {
  public:
   std::string TypeName() const override { return "CanvasManager"; }
 
@@ -110,8 +115,8 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   float TimeAfterShowRate = kRateFirst;
   float TimerRate = 0.0f;
 
-  void SelectCanvas(const std::string& canvasName);
-  void ShowPopup(Popup p);
+  void SelectCanvas(const std::string& canvasName) override;
+  virtual void ShowPopup(Popup p);
   void ShowPopup(Popup p, std::function<void()> afterPopup);
   void ShowPopup(Popup p, const std::string& description, std::function<void()> onActionFirst,
                  std::function<void()> onActionSecond, const std::vector<int>& value);
@@ -120,6 +125,8 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   // First-run prompts: nothing opens them and the callback is never run.
   void ShowLanguage(std::function<void()> afterPopup);
   void ShowBorn(std::function<void()> afterPopup);
+  void ShowLanguagePrompt() override { ShowLanguage(nullptr); }
+  void ShowBornPrompt() override { ShowBorn(nullptr); }
 
   void StartGame();
   void StartKillThem();
@@ -127,6 +134,8 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
 
   eng::Vector2 GetJoyStickMovement() const;
   eng::Vector2 GetJoystickAttack() const;
+  eng::Vector2 MovementStick() const override { return GetJoyStickMovement(); }
+  eng::Vector2 AttackStick() const override { return GetJoystickAttack(); }
   CharacterSkills GetSkill() const;
   void SetSkill(CharacterSkills skill);
 
@@ -140,7 +149,6 @@ class CanvasManager : public MonoSingleton<CanvasManager> {
   void Update() override;
 
  protected:
-  void SingletonAwake() override;
   void SingletonDestroy() override;
 
  private:

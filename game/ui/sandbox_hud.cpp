@@ -14,11 +14,15 @@
 #include "game/framework/static_variable.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
+#include "game/sandbox/screen_interfaces.h"
 #include "game/sandbox/sound_request.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/sandbox/utility_core.h"
+#include "game/ui/canvas_manager.h"
 #include "game/ui/item_ui.h"
+#include "game/ui/ui_animation.h"
 
 namespace {
 
@@ -28,6 +32,10 @@ constexpr float kTapDistance = 0.5f;
 
 void Click() { SoundRequest::Play(kClickSound, 1.0f); }
 
+void ShowPopup(Popup p) {
+  if (CanvasManager* cm = CanvasManager::Current()) cm->ShowPopup(p);
+}
+
 // The action word of a button name "prefix_Word"; empty without an underscore.
 std::string ActionWord(const std::string& name) {
   std::vector<std::string> parts = eng::Split(name, '_');
@@ -35,15 +43,6 @@ std::string ActionWord(const std::string& name) {
 }
 
 }  // namespace
-
-void GameUICanvasLinks::ResetForTests() {
-  ShowPopup = nullptr;
-  ShowTutorial = nullptr;
-  ResetAllSkill = nullptr;
-  ToolSelect = nullptr;
-  HasBombBase = nullptr;
-  RunSetPosY = nullptr;
-}
 
 void ActionUI::OnClick() { GameEvent::OnActionSelectedMethod(gameObject()->name()); }
 
@@ -393,10 +392,9 @@ void GameUICanvas::OnTouchBegan(eng::RaycastHit2D hit) {
   std::vector<int> indices = ActionIndices(core->Tag, core->Id);
   if (indices.empty()) return;
   if (core->Tag == "Weapon") {
-    bool bomb = false;
-    if (GameUICanvasLinks::HasBombBase) {
-      bomb = GameUICanvasLinks::HasBombBase(target);
-    } else if (gm->DataItem) {
+    // Bombs carry a bomb base; until every bomb does, the catalogue also marks its Explosives.
+    bool bomb = target->GetComponent<BombBase>() != nullptr;
+    if (!bomb && gm->DataItem) {
       for (const auto& e : gm->DataItem->itemDescriptions)
         if (e.name == core->Id) bomb = e.type == WeaponType::Explosives;
     }
@@ -423,7 +421,8 @@ void GameUICanvas::OnTouchPBegan(eng::Vector2) {
     previeusTabId.clear();
     isTab = false;
   }
-  const ToolType chosen = GameUICanvasLinks::ToolSelect ? GameUICanvasLinks::ToolSelect() : ToolType::None;
+  const ToolChoice* tools = InScene<ToolChoice>();
+  const ToolType chosen = tools ? tools->ToolSelect() : ToolType::None;
   if (IsTool && chosen == ToolType::None) {
     IsTool = false;
     HideToolPanel();
@@ -458,17 +457,17 @@ void GameUICanvas::OnActionSelected(std::string name) {
   if (word == "Control") {
     if (gm && gm->IsTitanObject())
       GameToJoystick();
-    else if (GameUICanvasLinks::ShowTutorial)
-      GameUICanvasLinks::ShowTutorial(kTitanOnlyToast);
+    else if (TutorialScreen* tutorial = InScene<TutorialScreen>())
+      tutorial->ShowTutorial(kTitanOnlyToast);
   } else if (word == "MakeWeightless") {
-    if (GameUICanvasLinks::ShowPopup) GameUICanvasLinks::ShowPopup("Gravity");
+    ShowPopup(Popup::Gravity);
   } else if (word == "Resize") {
-    if (GameUICanvasLinks::ShowPopup) GameUICanvasLinks::ShowPopup("Resize");
+    ShowPopup(Popup::Resize);
   } else if (word == "AutoAttack") {
     if (gm && gm->IsActionObject("AutoAttack"))
       gm->SetActionObject("AutoAttack");
-    else if (GameUICanvasLinks::ShowPopup)
-      GameUICanvasLinks::ShowPopup("AttackSize");
+    else
+      ShowPopup(Popup::AttackSize);
   } else if (gm) {
     gm->SetActionObject(word);
   }
@@ -481,15 +480,16 @@ void GameUICanvas::GameToJoystick() {
   GameManager* gm = GameManager::Get();
   eng::Object* sel = gm ? gm->ObjectSelection.Get() : nullptr;
   if (!sel) return;
-  if (GameManagerLinks::SelectCanvas) GameManagerLinks::SelectCanvas("CharacterControl");
+  CanvasManager* screens = CanvasManager::Current();
+  if (screens) screens->SelectCanvas("CharacterControl");
   gm->State = Gameplay::Control;
   if (auto* u = sel->GetComponent<UtilityCore>()) u->SetControl(true);
-  if (GameUICanvasLinks::ResetAllSkill)
-    if (auto* core = sel->GetComponent<ObjectCore>()) GameUICanvasLinks::ResetAllSkill(core->Id);
+  if (CharacterControlUICanvas* control = screens ? screens->ControlUICanvas.Get() : nullptr)
+    if (auto* core = sel->GetComponent<ObjectCore>()) control->ResetAllSkill(core->Id);
 }
 
 void GameUICanvas::JoystickToGame() {
-  if (GameManagerLinks::SelectCanvas) GameManagerLinks::SelectCanvas("Game");
+  if (CanvasManager* screens = CanvasManager::Current()) screens->SelectCanvas("Game");
   GameManager* gm = GameManager::Get();
   if (!gm) return;
   gm->State = Gameplay::Ingame;
@@ -579,7 +579,7 @@ void GameUICanvas::Clear() {
       [this] {
         if (SpawnSystem* s = SpawnSystem::Get()) s->SpawnWithId(eng::Vector3::zero(), PoolName::Character);
         TabSelect("Character");
-        if (GameUICanvasLinks::RunSetPosY) GameUICanvasLinks::RunSetPosY(setPosY.Get());
+        if (SetPosY* place = setPosY ? setPosY->GetComponent<SetPosY>() : nullptr) place->Test();
       },
       0.1f, eng::LifeToken::Of(this));
 }
@@ -591,7 +591,7 @@ void GameUICanvas::Home() {
   // Leaving the sandbox ends its round: the switch goes off with the characters told, so the next
   // session starts in step with it.
   if (GameManager* gm = GameManager::Get(); gm && gm->IsAutoAttack) ScreenAutoAttack();
-  if (GameManagerLinks::SelectCanvas) GameManagerLinks::SelectCanvas("Main");
+  if (CanvasManager* screens = CanvasManager::Current()) screens->SelectCanvas("Main");
   if (GameManager* gm = GameManager::Get()) gm->State = Gameplay::None;
   if (SpawnSystem* s = SpawnSystem::Get()) s->ClearAllObject();
 }
@@ -599,7 +599,7 @@ void GameUICanvas::Home() {
 void GameUICanvas::Map() {
   if (Paused()) return;
   Click();
-  if (GameUICanvasLinks::ShowPopup) GameUICanvasLinks::ShowPopup("Map");
+  ShowPopup(Popup::Map);
 }
 
 // ---- lifecycle

@@ -6,7 +6,6 @@
 // layout code.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,25 +19,6 @@
 #include "game/framework/object_template.h"
 #include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
-
-// Seams to the screens and helpers the HUD asks for, filled in by their owners; an empty one does
-// nothing.
-struct GameUICanvasLinks {
-  // A popup by its Popup name ("Gravity", "Resize", "AttackSize", "Map").
-  static inline std::function<void(const std::string&)> ShowPopup;
-  // The message toast.
-  static inline std::function<void(const std::string&)> ShowTutorial;
-  // The titan-control screen's skill buttons for this titan.
-  static inline std::function<void(PoolName)> ResetAllSkill;
-  // The joint tool chosen now (ToolSystem.ToolSelect).
-  static inline std::function<ToolType()> ToolSelect;
-  // Whether an object carries a bomb base (BoomCore). Unset: the catalogue decides (an Explosives
-  // entry is a bomb).
-  static inline std::function<bool(eng::Object*)> HasBombBase;
-  // The tile panel's placement helper (SetPosY.Test on the object).
-  static inline std::function<void(eng::Object*)> RunSetPosY;
-  static void ResetForTests();
-};
 
 // The action panel's button: its click raises OnActionSelected with its own object name.
 class ActionUI : public eng::Component {

@@ -274,7 +274,7 @@ TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfThePlayScene) {
   const auto* cam = FindObject(objects, "Main Camera");
   ASSERT_NE(cam, nullptr);
   EXPECT_EQ(cam->at("tag"), "MainCamera");
-  EXPECT_EQ(cam->at("components"), nlohmann::json::array({"Camera"}));
+  EXPECT_EQ(cam->at("components"), nlohmann::json::array({"Camera", "ViewFraming"}));
   const auto* arena = FindObject(objects, "Arena");
   ASSERT_NE(arena, nullptr);
   int walls = 0;

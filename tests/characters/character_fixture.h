@@ -18,15 +18,10 @@ class CharacterSceneTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    CharacterControlLinks::ResetForTests();
     content::RegisterCharacterTemplates();
     RegisterPlayScene();
     eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
     Frames(2);
-  }
-  void TearDown() override {
-    CharacterControlLinks::ResetForTests();
-    SandboxTest::TearDown();
   }
 
   // A character of this id through the spawn system, at a root position.

@@ -10,6 +10,8 @@
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/ui/canvas_manager.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/characters/character_fixture.h"
 
 namespace {
@@ -161,6 +163,35 @@ TEST_F(CharacterControlTest, ReuseStartsFresh) {
   EXPECT_NEAR(c->transform()->localScale().x, 1.0f, 1e-4f);
 }
 
+// A figure back from its pool bleeds on its first hit as a fresh one does, and a limb cut down to
+// exactly 30 hit points still hangs on (only below 30 does it fall).
+TEST_F(CharacterControlTest, AReusedFigureBleedsOnItsFirstHitAndALimbAtThirtyHoldsOn) {
+  auto bloodOn = [](CharacterPart* p) {
+    int n = 0;
+    for (eng::Transform* t : p->transform()->children())
+      n += t->gameObject()->name() == "BloodSprayShort" && t->gameObject()->activeSelf();
+    return n;
+  };
+  CharacterControl* c = Spawn();
+  RunSeconds(0.5f);
+  CharacterPart* arm = Part(c, "arm-left-1");
+  arm->CaculateDamage(5.0f, Vector3::zero(), Vector3::zero());
+  ASSERT_EQ(bloodOn(arm), 1);
+  c->RemoveObject();
+  Frames(1);
+  CharacterControl* again = Spawn(PoolName::Character, {2.0f, -2.5f, 0.0f});
+  ASSERT_EQ(again, c);
+  RunSeconds(0.5f);
+  EXPECT_EQ(bloodOn(arm), 0) << "the last life's blood is gone";
+  arm->CaculateDamage(arm->_hp - 30.0f, Vector3::zero(), Vector3::zero());
+  EXPECT_EQ(bloodOn(arm), 1) << "the first hit of the new life did not bleed";
+  EXPECT_FLOAT_EQ(arm->_hp, 30.0f);
+  EXPECT_EQ(arm->state, CharacterState::Normal);
+  EXPECT_TRUE(arm->joint2D->enabled()) << "a limb at exactly 30 fell off";
+  arm->CaculateDamage(0.5f, Vector3::zero(), Vector3::zero());
+  EXPECT_FALSE(arm->joint2D->enabled()) << "below 30 it falls";
+}
+
 TEST_F(CharacterControlTest, PartsCollectedInChildOrderWithTheTorsoThird) {
   CharacterControl* c = Spawn();
   const auto& parts = c->GetCharacterParts();
@@ -176,19 +207,16 @@ TEST_F(CharacterControlTest, PartsCollectedInChildOrderWithTheTorsoThird) {
 }
 
 TEST_F(CharacterControlTest, AutoAttackMessageTogglesTheWord) {
-  int toasts = 0;
-  CharacterControlLinks::ShowTutorial = [&toasts](const std::string& text) {
-    EXPECT_EQ(text, "There were no weapons nearby.");
-    ++toasts;
-  };
+  auto* tutorial = eng::Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>();
+  const std::vector<std::string> noWeapon{"There were no weapons nearby."};
   CharacterControl* c = Spawn();
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});
   EXPECT_TRUE(c->HasAction("AutoAttack"));
   EXPECT_TRUE(c->HasAction("Active"));
-  EXPECT_EQ(toasts, 1);
+  EXPECT_EQ(tutorial->toasts, noWeapon);
   EXPECT_FLOAT_EQ(c->distanceFindWeapon, 6.0f);
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});  // already on: nothing
-  EXPECT_EQ(toasts, 1);
+  EXPECT_EQ(tutorial->toasts, noWeapon);
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"0"});
   EXPECT_FALSE(c->HasAction("AutoAttack"));
   EXPECT_TRUE(c->HasAction("Active"));
@@ -235,6 +263,73 @@ TEST_F(CharacterControlTest, CleanRestoresEverything) {
   EXPECT_NEAR(c->transform()->localScale().x, 1.0f, 1e-4f);
 }
 
+// Lost limbs come back on their sockets: a leg shot off and kicked away, and an arm whose upper
+// part fell with its forearm, are seated on the body again by the clean, at angles their hinges
+// allow, and the figure stands on them.
+TEST_F(CharacterControlTest, CleanPutsLostLimbsBackOnTheirSockets) {
+  CharacterControl* c = Spawn(PoolName::Character, {0.0f, -2.5f, 0.0f});
+  RunSeconds(1.0f);
+  for (const char* lost : {"leg-left-0", "arm-right-0"}) {
+    CharacterPart* p = Part(c, lost);
+    p->CaculateDamage(p->_hp - 20.0f, Vector3::zero(), Vector3::zero());
+    ASSERT_FALSE(p->joint2D->enabled()) << lost;
+    p->GetRB()->AddForce({4.0f, 1.0f}, eng::ForceMode2D::Impulse);
+  }
+  RunSeconds(2.0f);
+  ASSERT_GT((Pos(c, "leg-left-0") - Pos(c, "body-1")).magnitude(), 1.0f) << "the leg must lie away from the body";
+  c->OnActionClean();
+  RunSeconds(2.0f);
+  for (const auto& part : c->GetCharacterParts()) {
+    eng::HingeJoint2D* j = part->joint2D.Get();
+    if (!j) continue;
+    SCOPED_TRACE(part->name());
+    EXPECT_TRUE(j->enabled());
+    // The socket is where the hinge sat at rest, on the parent.
+    const Vector3 anchor{j->anchor().x, j->anchor().y, 0.0f};
+    const CharacterPart* parent = j->connectedBody()->GetComponent<CharacterPart>();
+    const Vector3 restSocket =
+        eng::Quaternion::Inverse(parent->rotation) * (part->postition + part->rotation * anchor - parent->postition);
+    const Vector3 mine = part->transform()->TransformPoint(anchor);
+    const Vector3 socket = parent->transform()->TransformPoint(restSocket);
+    EXPECT_LT((mine - socket).magnitude(), 0.05f) << "off its socket";
+    if (j->useLimits()) {
+      EXPECT_GE(j->jointAngle(), j->limits().min - 5.0f);
+      EXPECT_LE(j->jointAngle(), j->limits().max + 5.0f);
+    }
+  }
+  EXPECT_GT(Pos(c, "head").y, Pos(c, "body-1").y + 0.5f) << "healed, it stands again";
+  EXPECT_GT(Pos(c, "body-1").y, Pos(c, "leg-left-1").y + 0.5f);
+}
+
+// The arena hurts like any hard object: a figure thrown into the floor or a wall takes damage
+// where it strikes, one that lands from a short fall or stands does not.
+TEST_F(CharacterControlTest, SlammingIntoTheFloorOrAWallHurtsAGentleLandingDoesNot) {
+  struct Case {
+    const char* what;
+    Vector3 at;
+    eng::Vector2 velocity;
+    bool hurt;
+  };
+  const Case cases[] = {{"thrown down at the floor", {0.0f, 1.0f, 0.0f}, {0.0f, -30.0f}, true},
+                        {"thrown at the right wall", {8.0f, 0.0f, 0.0f}, {35.0f, 0.0f}, true},
+                        {"dropped from a little height", {-4.0f, -2.0f, 0.0f}, {0.0f, 0.0f}, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CharacterControl* c = Spawn(PoolName::Character, k.at);
+    RunSeconds(0.2f);
+    for (const auto& p : c->GetCharacterParts()) p->GetRB()->set_velocity(k.velocity);
+    RunSeconds(1.5f);
+    float lost = 0.0f;
+    for (const auto& p : c->GetCharacterParts()) lost += p->hp - p->_hp;
+    if (k.hurt)
+      EXPECT_GT(lost, 10.0f);
+    else
+      EXPECT_FLOAT_EQ(lost, 0.0f);
+    c->RemoveObject();
+    Frames(1);
+  }
+}
+
 TEST_F(CharacterControlTest, BrokenCharacterIgnoresClean) {
   CharacterControl* c = Spawn();
   Kill(Part(c, "head"));
@@ -254,3 +349,23 @@ TEST_F(CharacterControlTest, UnknownReportsAreIgnored) {
 }
 
 }  // namespace
+
+TEST_F(CharacterControlTest, ACharacterUnderControlFollowsTheControlScreensSticks) {
+  CharacterControl* c = Spawn();
+  CanvasManager* screens = CanvasManager::Current();
+  ASSERT_TRUE(c && screens && screens->ControlUICanvas);
+  std::vector<eng::Vector2> moves, attacks;
+  c->OnMovement = [&](eng::Vector2 v) { moves.push_back(v); };
+  c->OnAttack = [&](eng::Vector2 v) { attacks.push_back(v); };
+  screens->ControlUICanvas->GetJoyStickMovement({1.0f, 0.0f});
+  screens->ControlUICanvas->GetJoystickAttack({0.0f, -1.0f});
+  Frames(3);
+  EXPECT_TRUE(moves.empty() && attacks.empty()) << "not under control: the sticks are not read";
+
+  c->SetControl(true);
+  Frames(3);
+  ASSERT_FALSE(moves.empty());
+  ASSERT_FALSE(attacks.empty());
+  EXPECT_EQ(moves.back(), eng::Vector2(1.0f, 0.0f));
+  EXPECT_EQ(attacks.back(), eng::Vector2(0.0f, -1.0f));
+}

@@ -1,10 +1,12 @@
 // Body parts of a spawned ragdoll: contact loss, state thresholds and limb release, destruction
 // and its delay, powers and their spread, syringes, blood, effect clean-up, resets and balance.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/core/time.h"
 #include "engine/physics/joint2d.h"
+#include "engine/render/particle_system.h"
 #include "game/characters/pixel2d_caculate.h"
 #include "game/framework/pool_manager.h"
 #include "tests/characters/character_fixture.h"
@@ -253,6 +255,32 @@ TEST_F(CharacterPartTest, SupermanIgnoresDamageAndPowers) {
   arm->LaserEffect();
   EXPECT_FLOAT_EQ(arm->_hp, 130.0f);
   EXPECT_EQ(arm->powerType, PowerType::None);
+}
+
+// Blood and hit effects read at the play zoom: a hit sprays red drops of a tenth of a unit or more
+// that fly clear of the wound and last most of a second, not a few specks.
+TEST_F(CharacterPartTest, BloodAndHitEffectsReadAsBloodAtPlaySize) {
+  const Vector3 at = arm->transform()->position();
+  arm->CaculateDamage(5.0f, Vector3{1.0f, 0.0f, 0.0f}, at, 20.0f);
+  arm->CaculateEffect({1.0f, 0.0f, 0.0f});
+  RunSeconds(0.25f);
+  for (const char* name : {"BloodSprayShort", "BloodExplosionDirectional"}) {
+    SCOPED_TRACE(name);
+    eng::Object* fx = eng::World::Get().Find(name);
+    ASSERT_NE(fx, nullptr);
+    auto* ps = fx->GetComponent<eng::ParticleSystem>();
+    ASSERT_NE(ps, nullptr);
+    ASSERT_GE(ps->particleCount(), 10);
+    float reach = 0.0f;
+    for (int i = 0; i < ps->particleCount(); ++i) {
+      EXPECT_GE(ps->ParticleSizeNow(i), 0.06f) << "a speck, not a drop";
+      const eng::Color c = ps->ParticleColorNow(i);
+      EXPECT_GT(c.r, 2.0f * std::max(c.g, c.b)) << "not red";
+      EXPECT_GT(c.a, 0.5f) << "faded before its time";
+      reach = std::max(reach, (ps->ParticleWorldPosition(i) - at).magnitude());
+    }
+    EXPECT_GT(reach, 0.3f) << "the drops stay on the wound";
+  }
 }
 
 TEST_F(CharacterPartTest, BloodOncePerLifeAndNeverWhenIced) {

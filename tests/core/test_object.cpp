@@ -234,6 +234,28 @@ TEST_F(CoreTest, TimeScaleZeroStopsFixedSteps) {
   EXPECT_EQ(fixed, 5);  // 0.1 s of scaled time
 }
 
+// A long frame (a stall, a debugger stop) counts as a third of a second, before the time scale:
+// the game clock, the real clock and the physics steps all stop there.
+TEST_F(CoreTest, ALongFrameIsCappedAtAThirdOfASecond) {
+  Object* o = Object::Create("o");
+  o->AddComponent<Recorder>("r");
+  for (float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    Time::SetTimeScale(scale);
+    const float gameBefore = Time::time(), realBefore = Time::unscaledTime();
+    g_calls.clear();
+    Engine::Get().RunFrame(2.0f);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0f / 3.0f, 1e-5f);
+    EXPECT_NEAR(Time::deltaTime(), scale / 3.0f, 1e-5f);
+    EXPECT_NEAR(Time::time() - gameBefore, scale / 3.0f, 1e-4f);
+    EXPECT_NEAR(Time::unscaledTime() - realBefore, 1.0f / 3.0f, 1e-4f);
+    int fixed = 0;
+    for (auto& c : g_calls) fixed += c == "r:FixedUpdate";
+    EXPECT_LE(fixed, static_cast<int>(scale / 3.0f / Time::fixedDeltaTime()) + 1);
+  }
+  Time::SetTimeScale(1.0f);
+}
+
 TEST_F(CoreTest, SceneLoadKeepsPersistentRoots) {
   int builds = 0;
   World::Get().RegisterScene(1, "Ingame", [&] {
@@ -250,4 +272,50 @@ TEST_F(CoreTest, SceneLoadKeepsPersistentRoots) {
   EXPECT_FALSE(first.IsAlive());
   EXPECT_NE(World::Get().Find("scene-object"), nullptr);
   EXPECT_EQ(World::Get().Find("keep"), keep);
+}
+
+namespace {
+class NoHooks : public Component {
+ public:
+  void Awake() override { g_calls.push_back("n:Awake"); }
+};
+class LateOnly : public Component {
+ public:
+  void LateUpdate() override { g_calls.push_back("l:LateUpdate"); }
+};
+// Declares no hook itself: the one of its base asks for the calls.
+class InheritsHooks : public Recorder {
+ public:
+  InheritsHooks() : Recorder("i") {}
+};
+// Declares Update but turns every per-frame call off in its constructor.
+class ChoosesNone : public Recorder {
+ public:
+  ChoosesNone() : Recorder("x") { SetTickFlags(kTickNone); }
+};
+}  // namespace
+
+TEST_F(CoreTest, ComponentsTickOnlyThroughTheHooksTheyDeclare) {
+  Object* o = Object::Create("o");
+  struct Case {
+    Component* c;
+    uint8_t flags;
+  };
+  const Case cases[] = {
+      {o->AddComponent<NoHooks>(), kTickNone},
+      {o->AddComponent<LateOnly>(), kTickLate},
+      {o->AddComponent<Recorder>("r"), static_cast<uint8_t>(kTickFixed | kTickUpdate)},
+      {o->AddComponent<InheritsHooks>(), static_cast<uint8_t>(kTickFixed | kTickUpdate)},
+      {o->AddComponent<ChoosesNone>(), kTickNone},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].c->tickFlags(), cases[i].flags) << "case " << i;
+
+  // The components that asked still run in the order they were enabled, each phase in the frame's order.
+  g_calls.clear();
+  Engine::Get().RunFrame(0.02f);
+  std::vector<std::string> perFrame;
+  for (const std::string& c : g_calls)
+    if (c.find("Update") != std::string::npos) perFrame.push_back(c);
+  EXPECT_EQ(perFrame, (std::vector<std::string>{"r:FixedUpdate", "i:FixedUpdate", "r:Update", "i:Update",
+                                                 "l:LateUpdate"}));
 }

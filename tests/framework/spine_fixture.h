@@ -1,4 +1,4 @@
-// Shared test fixture for the framework and sandbox spine: a clean engine, scheduler, hub and
+// Shared test fixture for the framework and sandbox spine: a clean engine, scheduler, game state and
 // stored settings for every test, and a frame driver at 60 frames a second.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
+#include "game/game.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/runtime_storage_data.h"
@@ -33,11 +34,7 @@ class SpineTest : public ::testing::Test {
     eng::Settings::ResetForTests();
     eng::Log::ResetForTests();  // LogOnce keys too: "logged once" is checked per test
     eng::Random::Seed(12345);
-    GameEvent::ResetForTests();
-    GameManagerLinks::ResetForTests();
-    PoolTable::ResetForTests();
-    ObjectTemplate::ResetForTests();
-    RuntimeStorageData::ResetForTests();
+    game::ResetForTests();
   }
 
   // Runs n frames of 1/60 s of real time.

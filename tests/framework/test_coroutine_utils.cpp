@@ -88,6 +88,19 @@ TEST_F(TimedRoutinesTest, DelayCallOfZeroRunsBeforeReturning) {
   EXPECT_EQ(eng::World::Get().Find("CoroutineHandler"), nullptr) << "DelayCall keeps its own runner";
 }
 
+// A wait of zero seconds is one frame, never none: the hinge re-seat switches a joint off on the
+// frame after the call and on again later, not both at once.
+TEST_F(TimedRoutinesTest, AZeroSecondWaitResumesOnTheNextFrame) {
+  Frames(1);
+  std::vector<int> ran;
+  CoroutineUtils::PlayManyCoroutine(0.0f, 0.0f, {[&] { ran.push_back(Time::frameCount()); }});
+  const int called = Time::frameCount();
+  EXPECT_TRUE(ran.empty()) << "ran before the wait";
+  Frames(3);
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], called + 1);
+}
+
 TEST_F(TimedRoutinesTest, KilledPlayCoroutineNeverRuns) {
   bool fired = false;
   Time::SetTimeScale(0.0f);

@@ -324,6 +324,30 @@ TEST_F(PoolByIDTest, PlacementComesBeforeActivation) {
   EXPECT_EQ(p, a->GetComponent<Probe>());
 }
 
+// Only free instances are handed out: one switched off is free wherever it hangs; one still on
+// itself is in use even while a hidden parent hides it (an arrow in a limb put away), and a
+// reused instance goes under the parent asked for this time.
+TEST_F(PoolByIDTest, OnlyFreeInstancesAreHandedOutAndUnderTheParentAskedFor) {
+  Object* hidden = Object::Create("Hidden Limb");
+  Object* stuck = pool->GetPrefab(bullet.get());
+  stuck->transform()->SetParent(hidden->transform(), true);
+  hidden->SetActive(false);
+  ASSERT_TRUE(stuck->activeSelf());
+  ASSERT_FALSE(stuck->activeInHierarchy());
+  Object* other = pool->GetPrefab(bullet.get());
+  EXPECT_NE(other, stuck) << "an instance in use under a hidden parent was handed out";
+
+  Object* first = Object::Create("First Gun");
+  Object* second = Object::Create("Second Gun");
+  other->transform()->SetParent(first->transform(), true);
+  pool->PushToPool(other, true);  // kept under the first gun
+  Object* again = pool->GetPrefab(bullet.get(), Vector3(1, 2, 0), Quaternion::identity(), second->transform());
+  EXPECT_EQ(again, other);
+  EXPECT_EQ(again->transform()->parent(), second->transform());
+  EXPECT_EQ(again->GetComponent<Probe>()->enabledUnder, second->transform());
+  EXPECT_EQ(again->transform()->position(), Vector3(1, 2, 0));
+}
+
 TEST_F(PoolByIDTest, DelayedPushCountsRealTime) {
   Object* a = pool->GetPrefab(bullet.get());
   eng::Time::SetTimeScale(0.0f);

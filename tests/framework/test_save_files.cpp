@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/build_config.h"
 #include "engine/core/crypto.h"
@@ -285,6 +286,47 @@ TEST_F(SaveFileTest, AFailedWriteIsLoggedAndKeepsWhatWasThere) {
   EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "Could not write"));
   EXPECT_TRUE(fs::exists(fs::path(RuntimeStorageData::_dataPlayer()) / "keep"));
   EXPECT_TRUE(fs::exists(RuntimeStorageData::_dataSound())) << "the other record is still saved";
+}
+
+// Each record is saved on its own: the sound file failing still leaves the player file written.
+TEST_F(SaveFileTest, ThePlayerFileIsWrittenWhenTheSoundFileFails) {
+  RuntimeStorageData::CreateData();
+  RuntimeStorageData::Player->Gold = 321;
+  fs::create_directories(fs::path(RuntimeStorageData::_dataSound()) / "keep");
+  eng::LogCapture log;
+  EXPECT_FALSE(RuntimeStorageData::SaveAllData());
+  ASSERT_TRUE(fs::exists(RuntimeStorageData::_dataPlayer())) << "one failed record stopped the other";
+  RuntimeStorageData::Player.reset();
+  RuntimeStorageData::Player = RuntimeStorageData::ReadData<PlayerSerializable>(DATATYPE::PLAYER);
+  ASSERT_TRUE(RuntimeStorageData::Player);
+  EXPECT_EQ(RuntimeStorageData::Player->Gold, 321);
+}
+
+// Durable: the new bytes are synced in the temporary file before it is renamed over the record,
+// so a power cut leaves either the old record or the whole new one.
+TEST_F(SaveFileTest, TheTemporaryFileIsSyncedBeforeTheRename) {
+  RuntimeStorageData::CreateData();
+  RuntimeStorageData::SaveAllData();
+  const std::string target = RuntimeStorageData::_dataPlayer();
+  const std::string before = ReadFile(target);
+  RuntimeStorageData::Player->Gold = 777;
+  struct Step {
+    std::string step, path, targetHeld;
+  };
+  std::vector<Step> steps;
+  eng::File::stepsSeenForTests = [&](std::string_view step, const std::string& path) {
+    steps.push_back({std::string(step), path, ReadFile(target)});
+  };
+  RuntimeStorageData::SaveData(target, RuntimeStorageData::Player);
+  eng::File::stepsSeenForTests = nullptr;
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].step, "sync");
+  EXPECT_NE(steps[0].path, target) << "the sync must be of the temporary file";
+  EXPECT_EQ(fs::path(steps[0].path).parent_path(), fs::path(target).parent_path()) << "same folder, so the rename is atomic";
+  EXPECT_EQ(steps[0].targetHeld, before) << "the record was replaced before the new bytes were synced";
+  EXPECT_EQ(steps[1].step, "rename");
+  EXPECT_EQ(steps[1].path, target);
+  EXPECT_NE(ReadFile(target), before);
 }
 
 TEST_F(SaveFileTest, AnEmptyRecordWritesNothing) {

@@ -30,17 +30,11 @@ class EarlyCaller : public eng::Component {
 
 class SingletonTest : public SpineTest {
  protected:
+  // The spine's reset forgets every singleton's registration and quit flag.
   void SetUp() override {
     SpineTest::SetUp();
-    SceneThing::ResetSingletonForTests();
-    AppThing::ResetSingletonForTests();
     AppThing::created = 0;
     Frames(1);  // the game is running
-  }
-  void TearDown() override {
-    SpineTest::TearDown();
-    SceneThing::ResetSingletonForTests();
-    AppThing::ResetSingletonForTests();
   }
 };
 
@@ -121,6 +115,29 @@ TEST_F(SingletonTest, NoLookupCreatesAnythingOnceQuitBegan) {
   EXPECT_EQ(SceneThing::Instance(), nullptr);
   EXPECT_EQ(SceneThing::Get(), nullptr);
   EXPECT_EQ(eng::World::Get().objectCount(), objects);
+}
+
+TEST_F(SingletonTest, ExistingFindsTheInstanceButNeverMakesOne) {
+  eng::LogCapture log;
+  const size_t objects = eng::World::Get().objectCount();
+  EXPECT_EQ(SceneThing::Existing(), nullptr);
+  EXPECT_EQ(eng::World::Get().objectCount(), objects);
+  EXPECT_EQ(log.Count(eng::LogLevel::Warning), 0);
+  SceneThing* made = eng::Object::Create("M")->AddComponent<SceneThing>();
+  EXPECT_EQ(SceneThing::Existing(), made);
+  eng::World::Get().BroadcastApplicationQuit();
+  EXPECT_EQ(SceneThing::Existing(), nullptr);
+}
+
+TEST_F(SingletonTest, OneGameResetLetsEverySingletonTypeRunAgainAfterAQuit) {
+  eng::Object::Create("M")->AddComponent<SceneThing>();
+  eng::Object::Create("A")->AddComponent<AppThing>();
+  eng::World::Get().BroadcastApplicationQuit();
+  ASSERT_EQ(SceneThing::Instance(), nullptr);
+  ASSERT_EQ(AppThing::Instance(), nullptr);
+  game::ResetForTests();
+  EXPECT_NE(SceneThing::Instance(), nullptr);
+  EXPECT_NE(AppThing::Instance(), nullptr);
 }
 
 TEST_F(SingletonTest, NothingIsMadeBeforeTheGameRuns) {

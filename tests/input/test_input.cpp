@@ -135,26 +135,31 @@ struct TwoFingerStep {
 // Each case drives the modifier differently: the right button, or Left Ctrl.
 class InputSecondFingerTest : public InputTest, public ::testing::WithParamInterface<bool> {};
 
+// Finger 1 comes down where the cursor first moves to, never on the pinned finger 0: a gun held by
+// finger 0 is aimed by finger 1, and an aim point on the gun itself points nowhere.
 TEST_P(InputSecondFingerTest, ModifierPinsFingerZeroAndTheCursorBecomesFingerOne) {
   bool useCtrl = GetParam();
   auto& s = Input::Script();
   auto modifier = [&](int frame, bool down) {
     if (useCtrl) down ? s.KeyDown(frame, KeyCode::LeftControl) : s.KeyUp(frame, KeyCode::LeftControl);
-    else down ? s.MouseDown(frame, 1, {150, 100}) : s.MouseUp(frame, 1, {200, 120});
+    else down ? s.MouseDown(frame, 1, {150, 100}) : s.MouseUp(frame, 1, {230, 125});
   };
   s.MouseDown(1, 0, {100, 100});
   s.MouseMove(2, {150, 100});
   modifier(3, true);
   s.MouseMove(4, {200, 120});
-  modifier(5, false);
-  s.MouseMove(6, {260, 130});
-  s.MouseUp(7, 0, {260, 130});
+  s.MouseMove(5, {230, 125});
+  modifier(6, false);
+  s.MouseMove(7, {260, 130});
+  s.MouseUp(8, 0, {260, 130});
   const TwoFingerStep steps[] = {
       {"left down", TouchPhase::Began, std::nullopt, {100, 100}, {}},
       {"drag", TouchPhase::Moved, std::nullopt, {150, 100}, {}},
-      {"modifier down", TouchPhase::Stationary, TouchPhase::Began, {150, 100}, {150, 100}},
-      {"cursor moves finger 1 only", TouchPhase::Stationary, TouchPhase::Moved, {150, 100}, {200, 120}},
-      {"modifier up ends finger 1", TouchPhase::Stationary, TouchPhase::Ended, {150, 100}, {200, 120}},
+      {"modifier down pins finger 0", TouchPhase::Stationary, std::nullopt, {150, 100}, {}},
+      {"the cursor's first move puts finger 1 down there", TouchPhase::Stationary, TouchPhase::Began, {150, 100},
+       {200, 120}},
+      {"cursor moves finger 1 only", TouchPhase::Stationary, TouchPhase::Moved, {150, 100}, {230, 125}},
+      {"modifier up ends finger 1", TouchPhase::Stationary, TouchPhase::Ended, {150, 100}, {230, 125}},
       {"finger 0 stays pinned", TouchPhase::Stationary, std::nullopt, {150, 100}, {}},
       {"left up ends finger 0", TouchPhase::Ended, std::nullopt, {150, 100}, {}},
   };

@@ -332,6 +332,25 @@ TEST_F(ProjectileTest, BoltBouncesAndExpires) {
   EXPECT_TRUE(again->gameObject()->activeSelf());
 }
 
+// A projectile taken again from its pool starts at rest: a stone put back mid-flight, fired again
+// straight up, flies straight up, with nothing of its last flight's speed or spin.
+TEST_F(ProjectileTest, AReusedProjectileStartsAtRest) {
+  StoneBullet* s = Fire<StoneBullet>("Stone", {-4, 0}, 0.0f, 600.0f);
+  ASSERT_TRUE(s);
+  eng::Rigidbody2D* body = s->GetComponent<eng::Rigidbody2D>();
+  ASSERT_TRUE(body);
+  Frames(3);
+  body->set_angularVelocity(720.0f);
+  ASSERT_GT(body->velocity().x, 1.0f) << "the first throw never flew";
+  byId->PushToPool(s->gameObject());
+  StoneBullet* again = Fire<StoneBullet>("Stone", {0, 0}, 90.0f, 600.0f);
+  ASSERT_EQ(again, s);
+  Frames(1);
+  EXPECT_NEAR(body->velocity().x, 0.0f, 0.05f) << "it kept its last speed";
+  EXPECT_GT(body->velocity().y, 1.0f);
+  EXPECT_NEAR(body->angularVelocity(), 0.0f, 1.0f) << "it kept its last spin";
+}
+
 TEST_F(ProjectileTest, StoneShattersOnceAndReturnsOneRealSecondLater) {
   MakeWall({0, -3}, {10, 1});
   StoneBullet* s = Fire<StoneBullet>("Stone", {0, 0}, 0.0f, 0.0f);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 
@@ -11,11 +12,15 @@
 #include "engine/core/tween.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
+#include "game/characters/character_part.h"
 #include "game/framework/pool_by_id.h"
 #include "game/items/bullet_core.h"
+#include "game/sandbox/item_interfaces.h"
 #include "tests/items/weapon_fixture.h"
 
 namespace {
+
+using eng::Vector3;
 
 // A gun that counts its shots and the ends of a burst.
 class CountingGun : public GunWeapon {
@@ -79,8 +84,8 @@ TEST_F(WeaponTest, OnTheDesktopTheRightButtonIsTheSecondFinger) {
   int f = eng::Time::frameCount() + 1;
   eng::Vector3 p = gun->transform()->position();
   eng::Input::Script().MouseDown(f, 0, Screen({p.x, p.y}));
+  eng::Input::Script().MouseDown(f + 1, 1, Screen({p.x, p.y}));
   eng::Input::Script().MouseMove(f + 2, Screen({-6.0f, 2.0f}));
-  eng::Input::Script().MouseDown(f + 2, 1, Screen({-6.0f, 2.0f}));
   Frames(2);
   ASSERT_TRUE(gun->IsSelected());
   Frames(3);
@@ -92,9 +97,126 @@ TEST_F(WeaponTest, OnTheDesktopTheRightButtonIsTheSecondFinger) {
   EXPECT_FALSE(gun->IsUsing);
 }
 
+// With the mouse: the left button holds the gun, the right button pins it, and the cursor then
+// aims. The first shot flies toward the cursor like every later one, and nothing fires while the
+// cursor still rests on the gun.
+TEST_F(WeaponTest, TheFirstMouseShotFliesWhereTheCursorPoints) {
+  struct Case {
+    const char* what;
+    eng::Vector2 offset;  // cursor from the gun, world units
+  };
+  const Case cases[] = {{"straight up", {0.0f, 4.0f}}, {"up and left", {-3.0f, 3.0f}}, {"down right", {4.0f, -1.0f}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GunWeapon* gun = SpawnGun(PoolName::Sniper, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(gun);
+    gun->rb->set_gravityScale(0.0f);
+    Frames(2);
+    const eng::Vector3 p = gun->transform()->position();
+    const eng::Vector2 at = Screen({p.x, p.y}), aim = Screen({p.x + k.offset.x, p.y + k.offset.y});
+    int f = eng::Time::frameCount() + 1;
+    eng::Input::Script().MouseDown(f, 0, at);
+    eng::Input::Script().MouseDown(f + 2, 1, at);
+    const int before = gun->shotCount();
+    Frames(4);
+    ASSERT_TRUE(gun->IsSelected());
+    EXPECT_EQ(eng::Input::touchCount(), 1) << "no second finger on the gun itself";
+    EXPECT_EQ(gun->shotCount(), before);
+    f = eng::Time::frameCount() + 1;
+    eng::Input::Script().MouseMove(f, aim);
+    Frames(2);
+    ASSERT_EQ(gun->shotCount(), before + 1);
+    auto& list = PoolByID::Get()->pools[gun->bulletPrefab->GetInstanceID()];
+    ASSERT_FALSE(list.empty());
+    auto* bullet = list.back()->GetComponent<GunBullet>();
+    ASSERT_TRUE(bullet);
+    const eng::Vector2 want = k.offset.normalized();
+    EXPECT_GT(bullet->direction.x * want.x + bullet->direction.y * want.y, 0.99f)
+        << "flew along " << bullet->direction.x << ", " << bullet->direction.y;
+    eng::Input::Script().MouseUp(eng::Time::frameCount() + 1, 1, aim);
+    eng::Input::Script().MouseUp(eng::Time::frameCount() + 1, 0, aim);
+    Frames(2);
+    gun->RemoveObject();
+    Frames(1);
+  }
+}
+
+// The rate of fire runs on game time: paused, a held trigger fires nothing; at half speed, half as
+// often as at full speed over the same real time.
+TEST_F(WeaponTest, FiringFollowsGameTime) {
+  auto shotsOver = [&](float timeScale) {
+    GunWeapon* gun = SpawnGun(PoolName::AK47, {0.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(gun);
+    if (!gun) return -1;
+    gun->rb->set_gravityScale(0.0f);
+    Frames(2);
+    Hold(gun);
+    SecondDown({5.0f, 0.0f});
+    Frames(2);  // the first shot comes at once, at any speed
+    eng::Time::SetTimeScale(timeScale);
+    const int before = gun->shotCount();
+    RunSeconds(3.0f);
+    const int shots = gun->shotCount() - before;
+    eng::Time::SetTimeScale(1.0f);
+    SecondUp();
+    TouchUp();
+    Frames(2);
+    gun->RemoveObject();
+    Frames(1);
+    return shots;
+  };
+  const int full = shotsOver(1.0f), half = shotsOver(0.5f), paused = shotsOver(0.0f);
+  EXPECT_GT(full, 10);
+  EXPECT_NEAR(half, full / 2.0f, 1.5f);
+  EXPECT_EQ(paused, 0);
+}
+
+// A bullet leaves along the way the gun points: turned a quarter up, mirrored to face left, or
+// as spawned, the gun hits the figure on that side and never the one behind it.
+TEST_F(WeaponTest, ProjectilesFlyWhereTheGunPoints) {
+  struct Case {
+    const char* what;
+    Vector3 gun;
+    Vector3 target, decoy;
+    bool flip;
+    float turn;  // degrees
+  };
+  const Case cases[] = {
+      {"as spawned", {-3.0f, -2.0f, 0.0f}, {3.0f, -2.5f, 0.0f}, {-8.0f, -2.5f, 0.0f}, false, 0.0f},
+      {"mirrored to face left", {3.0f, -2.0f, 0.0f}, {-3.0f, -2.5f, 0.0f}, {8.0f, -2.5f, 0.0f}, true, 0.0f},
+      {"turned a quarter up", {0.0f, -3.0f, 0.0f}, {0.0f, 1.5f, 0.0f}, {6.0f, -2.5f, 0.0f}, false, 90.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CharacterControl* target = SpawnCharacter(k.target);
+    CharacterControl* decoy = SpawnCharacter(k.decoy);
+    ASSERT_TRUE(target && decoy);
+    // Figures held in the air where they were put, so the shot finds them there.
+    for (CharacterControl* c : {target, decoy}) c->OnActionMakeWeightless(0.0f);
+    GunWeapon* gun = SpawnGun(PoolName::Sniper, k.gun);
+    ASSERT_TRUE(gun);
+    gun->rb->set_gravityScale(0.0f);
+    gun->rb->set_bodyType(eng::RigidbodyType2D::Kinematic);
+    if (k.flip) gun->OnActionFlip();
+    gun->transform()->SetEulerAngles({0.0f, 0.0f, gun->transform()->eulerAngles().z + k.turn});
+    Frames(3);
+    auto lost = [](CharacterControl* c) {
+      float sum = 0.0f;
+      for (const auto& p : c->GetCharacterParts()) sum += p->hp - p->_hp;
+      return sum;
+    };
+    for (int i = 0; i < 3; ++i) {
+      gun->Shot();
+      Frames(20);
+    }
+    EXPECT_GT(lost(target), 0.0f) << "the figure the gun points at was not hit";
+    EXPECT_FLOAT_EQ(lost(decoy), 0.0f) << "the figure behind the gun was hit";
+    for (ObjectCore* o : std::initializer_list<ObjectCore*>{gun, target, decoy}) o->RemoveObject();
+    Frames(2);
+  }
+}
+
 TEST_F(WeaponTest, CharactersPickUpGunsButNotOtherWeaponTaggedObjects) {
-  content::InstallGunPickupFilter();  // the fixture's reset dropped it
-  content::InstallGunPickupFilter();  // a second call keeps one filter
   eng::Object* fake = eng::Object::Create("fake");
   fake->set_tag("Weapon");
   fake->transform()->SetPosition({1.0f, 0.0f, 0.0f});
@@ -105,7 +227,7 @@ TEST_F(WeaponTest, CharactersPickUpGunsButNotOtherWeaponTaggedObjects) {
   GunWeapon* gun = SpawnGun(PoolName::Pistol, {3.0f, 0.0f, 0.0f});
   ASSERT_TRUE(gun && fakeCore);
   EXPECT_EQ(spawn->GetWeaponWithinDistance({0.0f, 0.0f, 0.0f}, 5.0f), gun->gameObject());
-  // Other tags are left to the filter before it (none here: they pass).
+  // A "Melee" passes as it is.
   fake->set_tag("Melee");
   fakeCore->Tag = "Melee";
   EXPECT_EQ(spawn->GetWeaponWithinDistance({0.0f, 0.0f, 0.0f}, 5.0f), fake);
@@ -393,16 +515,28 @@ TEST_F(WeaponTest, CleanRestoresANormalGunAndLeavesABrokenOne) {
   EXPECT_FALSE(gun->cols[0]->isTrigger());
 }
 
+namespace {
+// The held-weapon side of a character, told when its gun is removed.
+class HolderSpy : public eng::Component, public HeldWeaponSource {
+ public:
+  eng::Object* removed = nullptr;
+  bool IsWeaponReady() const override { return false; }
+  bool IsWeaponMerging() const override { return false; }
+  eng::Object* WeaponSelected() const override { return nullptr; }
+  void OnAimWeapon(float) override {}
+  void OnHeldWeaponRemoved(eng::Object* weapon) override { removed = weapon; }
+};
+}  // namespace
+
 TEST_F(WeaponTest, ReusedGunStartsFreeOfItsLastLife) {
   CharacterControl* ch = SpawnCharacter({-5.0f, -2.0f, 0.0f});
   GunWeapon* gun = SpawnGun(PoolName::Pistol, {0.0f, 2.0f, 0.0f});
   ASSERT_TRUE(ch && gun);
   gun->SetActionIntoObject("Resize", {1.4f});
   gun->CharacterConnect(ch->gameObject());
-  eng::Object* toldHolder = nullptr;
-  WeaponCore::OnHeldWeaponRemoved = [&](eng::Object* holder, WeaponCore*) { toldHolder = holder; };
+  auto* holder = ch->gameObject()->AddComponent<HolderSpy>();
   gun->RemoveObject();
-  EXPECT_EQ(toldHolder, ch->gameObject());
+  EXPECT_EQ(holder->removed, gun->gameObject());
   EXPECT_FALSE(gun->IsConnection);
   GunWeapon* again = SpawnGun(PoolName::Pistol, {2.0f, 2.0f, 0.0f});
   ASSERT_EQ(again, gun);

@@ -20,21 +20,12 @@ class WeaponSceneTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    CharacterControlLinks::ResetForTests();
-    WeaponCore::CheckingTutoralPhase = nullptr;
-    WeaponCore::OnHeldWeaponRemoved = nullptr;
     content::RegisterCharacterTemplates();
     content::RegisterGunTemplates();
     RegisterPlayScene();
     eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
     Frames(2);
     if (GameManager* gm = GameManager::Get()) gm->State = Gameplay::Ingame;
-  }
-  void TearDown() override {
-    CharacterControlLinks::ResetForTests();
-    WeaponCore::CheckingTutoralPhase = nullptr;
-    WeaponCore::OnHeldWeaponRemoved = nullptr;
-    SandboxTest::TearDown();
   }
 
   static GunWeapon* SpawnGun(PoolName id, eng::Vector3 at) {

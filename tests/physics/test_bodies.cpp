@@ -154,6 +154,34 @@ TEST_F(BodyTest, MoveRotationTakesTheShortWay) {
   EXPECT_NEAR(Mathf::DeltaAngle(rb->rotation(), 10.0f), 0.0f, 0.05f);
 }
 
+// A frozen rotation holds whatever turns the body: a rotation move, a set spin, or a joint to a
+// turning body; the body still moves and falls.
+TEST_F(BodyTest, FrozenRotationHoldsAgainstMovesSpinAndJoints) {
+  Object* box = MakeBox("box", {0, 0}, {1, 1}, true);
+  box->transform()->SetEulerAngles({0, 0, 40});
+  auto* rb = box->GetComponent<Rigidbody2D>();
+  rb->set_constraints(RigidbodyConstraints2D::FreezeRotation);
+  Object* wheel = MakeBox("wheel", {1.5f, 0}, {1, 1}, true);
+  auto* hinge = box->AddComponent<HingeJoint2D>();
+  hinge->set_connectedBody(wheel->GetComponent<Rigidbody2D>());
+  hinge->set_anchor({0.75f, 0});
+  for (int i = 0; i < 30; ++i) {
+    rb->MoveRotation(0.0f);
+    wheel->GetComponent<Rigidbody2D>()->set_angularVelocity(360.0f);
+    Steps(1);
+  }
+  EXPECT_NEAR(rb->rotation(), 40.0f, 0.01f);
+  rb->set_angularVelocity(200.0f);
+  Steps(10);
+  EXPECT_NEAR(rb->rotation(), 40.0f, 0.01f);
+  EXPECT_LT(box->transform()->position().y, -0.2f);
+  // Freed again, the same move turns it (the joint still pulls, so not all the way).
+  rb->set_constraints(RigidbodyConstraints2D::None);
+  rb->MoveRotation(0.0f);
+  Steps(1);
+  EXPECT_LT(rb->rotation(), 30.0f);
+}
+
 TEST_F(BodyTest, FreezePositionHoldsTheAxisButTransformWritesMoveIt) {
   Object* ball = MakeBall("ball", {0, 0}, 0.5f);
   auto* rb = ball->GetComponent<Rigidbody2D>();

@@ -36,7 +36,6 @@ class SandboxPicture : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    CanvasManagerLinks::ResetForTests();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
     ASSERT_TRUE(eng::Display::OpenHeadless(640, 360));
@@ -47,8 +46,6 @@ class SandboxPicture : public SandboxTest {
     eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
   }
   void TearDown() override {
-    CanvasManagerLinks::ResetForTests();
-    GameUICanvasLinks::ResetForTests();
     SandboxTest::TearDown();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();

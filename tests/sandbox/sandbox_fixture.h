@@ -36,11 +36,6 @@ class SandboxTest : public SpineTest {
     eng::Input::ResetForTests();
     eng::Display::Close();
     eng::Renderer::ResetForTests();
-    SoundRequest::ResetForTests();
-    RaycastManager::ToolSelectReader = nullptr;
-    SpawnSystem::WeaponFilter = nullptr;
-    SpawnSystem::MachineCanUsing = nullptr;
-    SpawnSystem::RemoveTool = nullptr;
   }
 
   // A main camera at (x, y, -10) showing `size` units above and below its centre.

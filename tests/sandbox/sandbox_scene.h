@@ -12,6 +12,7 @@
 #include "game/framework/pool_manager.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
 #include "game/sandbox/spawn_system.h"
 #include "tests/sandbox/sandbox_fixture.h"
@@ -21,12 +22,17 @@ class SandboxSceneTest : public SandboxTest {
   void SetUp() override { SandboxTest::SetUp(); }
 
   // A dynamic 1 x 1 box with an ObjectCore and this tag on its root.
+  // A "Weapon" box is one a character may pick up.
+  class PickupBox : public ObjectCore, public PickupWeapon {};
   static void BoxBuilder(eng::Object* root, const std::string& tag, int layer = 0) {
     root->set_tag(tag);
     root->set_layer(layer);
     root->AddComponent<eng::Rigidbody2D>();
     root->AddComponent<eng::BoxCollider2D>()->set_size({1, 1});
-    root->AddComponent<ObjectCore>();
+    if (tag == "Weapon")
+      root->AddComponent<PickupBox>();
+    else
+      root->AddComponent<ObjectCore>();
   }
   // A character: root without collider, a torso "body-1" at (0, 1) and an arm "arm" at (0.6, 1),
   // both with their own bodies and colliders tagged "People".

@@ -7,7 +7,11 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "game/framework/settings_override.h"
+#include "game/sandbox/block_manager.h"
+#include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_manager.h"
+#include "game/sandbox/object_core.h"
+#include "game/sandbox/screen_interfaces.h"
 #include "game/sandbox/sandbox_helpers.h"
 #include "tests/framework/spine_fixture.h"
 
@@ -17,20 +21,47 @@ using eng::Object;
 using eng::Vector2;
 using eng::Vector3;
 
+// The managers GameManager drives, recording what they are asked.
+std::vector<std::string>* g_calls = nullptr;
+void Record(const std::string& c) {
+  if (g_calls) g_calls->push_back(c);
+}
+class CameraSpy : public CameraHandle {
+ public:
+  void OnGameScene() override { Record("OnGameScene"); }
+  void OnKillScene() override { Record("OnKillScene"); }
+  void OnMainScene() override { Record("OnMainScene"); }
+  void SetupCameraFollow(ObjectCore* o) override { Record("follow " + o->gameObject()->name()); }
+};
+class ArenaSpy : public BlockManager {
+ public:
+  void SetMapById(GameMap m) override { Record("SetMapById " + eng::EnumName(m)); }
+};
+class ScreensSpy : public eng::Component, public ScreenSwitch, public PlayShell {
+ public:
+  void SelectCanvas(const std::string& s) override { Record("SelectCanvas " + s); }
+  void ShowLanguagePrompt() override { Record("ShowLanguage"); }
+  void ShowBornPrompt() override { Record("ShowBorn"); }
+  void SetIngame() override { Record("IsIngame"); }
+};
+// An object core recording the action words it is given.
+class CoreSpy : public ObjectCore {
+ public:
+  void SetActionIntoObject(const std::string& w) override { Record(w); }
+  void SetActionIntoObject(const std::string& w, const std::vector<float>& v) override {
+    Record(w + "=" + eng::ToText(v.empty() ? -1.0f : v[0]));
+  }
+};
+
 class GameManagerTest : public SpineTest {
  protected:
   void SetUp() override {
     SpineTest::SetUp();
     eng::PhysicsWorld::ResetForTests();
-    GameManager::ResetSingletonForTests();
-    GameManagerLinks::SelectCanvas = [this](const std::string& s) { calls.push_back("SelectCanvas " + s); };
-    GameManagerLinks::OnGameScene = [this] { calls.push_back("OnGameScene"); };
-    GameManagerLinks::OnKillScene = [this] { calls.push_back("OnKillScene"); };
-    GameManagerLinks::OnMainScene = [this] { calls.push_back("OnMainScene"); };
-    GameManagerLinks::SetMapById = [this](GameMap m) { calls.push_back("SetMapById " + eng::EnumName(m)); };
-    GameManagerLinks::SetIngame = [this] { calls.push_back("IsIngame"); };
-    GameManagerLinks::ShowLanguage = [this] { calls.push_back("ShowLanguage"); };
-    GameManagerLinks::ShowBorn = [this] { calls.push_back("ShowBorn"); };
+    g_calls = &calls;
+    Object::Create("CameraHandle")->AddComponent<CameraSpy>();
+    Object::Create("BlockManager")->AddComponent<ArenaSpy>();
+    Object::Create("CanvasManager")->AddComponent<ScreensSpy>();
     Frames(1);
     gm = Object::Create("GameManager")->AddComponent<GameManager>();
     Frames(1);
@@ -38,6 +69,7 @@ class GameManagerTest : public SpineTest {
   void TearDown() override {
     SpineTest::TearDown();
     eng::PhysicsWorld::ResetForTests();
+    g_calls = nullptr;
   }
   // Calls other than the start-up ones.
   std::vector<std::string> Reactions() const {
@@ -110,14 +142,8 @@ TEST_F(GameManagerTest, StartUpTellsTheShellAndAsksForTheLanguageFirst) {
 }
 
 TEST_F(GameManagerTest, ActionWordsNeedASelection) {
-  std::vector<std::string> applied;
-  GameManagerLinks::HasAction = [](Object*, const std::string& w) { return w == "Active"; };
-  GameManagerLinks::GetPosition = [](Object* o) { return std::optional<Vector2>(Vector2(o->transform()->position())); };
-  GameManagerLinks::SetActionIntoObject = [&](Object*, const std::string& w) { applied.push_back(w); };
-  GameManagerLinks::SetActionIntoObjectValues = [&](Object*, const std::string& w, const std::vector<float>& v) {
-    applied.push_back(w + "=" + eng::ToText(v.empty() ? -1.0f : v[0]));
-  };
-  GameManagerLinks::SetupCameraFollow = [&](Object* o) { applied.push_back("follow " + o->name()); };
+  std::vector<std::string>& applied = calls;
+  calls.clear();
 
   EXPECT_FALSE(gm->IsActionObject("Active"));
   EXPECT_FALSE(gm->IsTitanObject());
@@ -127,6 +153,7 @@ TEST_F(GameManagerTest, ActionWordsNeedASelection) {
   EXPECT_TRUE(applied.empty());
 
   Object* titan = Object::Create("TitanTVMan");
+  titan->AddComponent<CoreSpy>()->Actions = {"Active"};
   gm->ObjectSelection = titan;
   EXPECT_TRUE(gm->IsActionObject("Active"));
   EXPECT_FALSE(gm->IsActionObject("Walk"));
@@ -141,21 +168,17 @@ TEST_F(GameManagerTest, ActionWordsNeedASelection) {
 }
 
 TEST_F(GameManagerTest, AutoAttackMeasuresToTheMarkerAndHidesIt) {
-  std::vector<float> got;
-  GameManagerLinks::GetPosition = [](Object* o) { return std::optional<Vector2>(Vector2(o->transform()->position())); };
-  GameManagerLinks::SetActionIntoObjectValues = [&](Object*, const std::string& w, const std::vector<float>& v) {
-    if (w == "AutoAttack") got = v;
-  };
+  calls.clear();
   Object* item = Object::Create("AK47");
   item->transform()->SetPosition({1, 1, 0});
+  item->AddComponent<CoreSpy>();
   Object* marker = Object::Create("Range");
   Object* edge = Object::Create("edge", marker);
   edge->transform()->SetPosition({4, 5, 0});
   gm->ObjectSelection = item;
   gm->ObjectSize = marker;
   gm->SetActionObject("AutoAttack");
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_FLOAT_EQ(got[0], 5.0f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"AutoAttack=5"}));
   EXPECT_FALSE(marker->activeSelf());
 }
 

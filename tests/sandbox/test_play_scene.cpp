@@ -111,4 +111,22 @@ TEST_F(PlaySceneTest, EveryMapLookCanBeShown) {
   }
 }
 
+TEST_F(PlaySceneTest, EveryListedManagerIsInTheSceneOnceAfterEachLoad) {
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load == 0 ? "first load" : "reload");
+    Frames(1);
+    for (const content::PlaySceneManager& m : content::PlaySceneManagers()) {
+      eng::Component* live = m.live();
+      ASSERT_NE(live, nullptr) << m.name;
+      EXPECT_EQ(live->TypeName(), m.name);
+      int copies = 0;
+      eng::World::Get().ForEachObject([&](eng::Object* o) {
+        for (const auto& c : o->components()) copies += c->TypeName() == m.name;
+      });
+      EXPECT_EQ(copies, 1) << m.name;
+    }
+    eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
+  }
+}
+
 }  // namespace

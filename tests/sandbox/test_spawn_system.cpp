@@ -28,6 +28,18 @@ class SpawnSystemTest : public SandboxSceneTest {
   eng::Object* Last() const { return spawn->lstObject.empty() ? nullptr : spawn->lstObject.back().Get(); }
 };
 
+namespace {
+class UsableSpy : public eng::Component, public UsableMachine {
+ public:
+  bool CanUsing() const override { return true; }
+};
+class ToolSpy : public eng::Component, public RemovableTool {
+ public:
+  int removed = 0;
+  void RemoveObject() override { ++removed; }
+};
+}  // namespace
+
 TEST_F(SpawnSystemTest, TapSpawnsHalfAUnitBelowTheFingerThenWaitsForTheCoolDown) {
   Choose(PoolName::Wood);
   Tap({1.0f, 2.0f});
@@ -267,13 +279,10 @@ TEST_F(SpawnSystemTest, RemoveModeOnAToolGoesToTheToolAndNeverToACore) {
   hit.collider = col;
   GameEvent::OnTouchBeganMethod(hit);  // no tool system yet: nothing, no crash
   EXPECT_TRUE(tool->activeSelf());
-  eng::Object* removed = nullptr;
-  SpawnSystem::RemoveTool = [&](eng::Object* root) {
-    removed = root;
-    return true;
-  };
+  auto* core = tool->AddComponent<ToolSpy>();
   GameEvent::OnTouchBeganMethod(hit);
-  EXPECT_EQ(removed, tool);
+  EXPECT_EQ(core->removed, 1);
+  EXPECT_TRUE(tool->activeSelf());
 }
 
 TEST_F(SpawnSystemTest, NearestQueriesKeepTheEarliestOnTiesAndSkipBrokenAndHeld) {
@@ -296,13 +305,18 @@ TEST_F(SpawnSystemTest, NearestQueriesKeepTheEarliestOnTiesAndSkipBrokenAndHeld)
   gun->IsConnection = true;
   EXPECT_EQ(spawn->GetWeaponWithinDistance({0, 0, 0}, 5.0f), nullptr);
   gun->IsConnection = false;
-  SpawnSystem::WeaponFilter = [](const ObjectCore&) { return false; };  // e.g. a bomb, not a weapon
+  // A "Weapon" that is no pickup (a bomb) is passed over.
+  gun->IsConnection = true;
+  eng::Object* bomb = eng::Object::Create("bomb");
+  bomb->set_tag("Weapon");
+  bomb->AddComponent<ObjectCore>();
+  spawn->OnCreateObject(bomb);
   EXPECT_EQ(spawn->GetWeaponWithinDistance({0, 0, 0}, 5.0f), nullptr);
 
   jet->Id = PoolName::JetPack;
   EXPECT_EQ(spawn->GetJetpackWithinDistance({0, 0, 0}, 5.0f), jet->gameObject());
   EXPECT_EQ(spawn->GetMachineCanUsingWithinDistance({0, 0, 0}, 5.0f), nullptr);
-  SpawnSystem::MachineCanUsing = [](const ObjectCore&) { return true; };
+  jet->gameObject()->AddComponent<UsableSpy>();
   EXPECT_EQ(spawn->GetMachineCanUsingWithinDistance({0, 0, 0}, 5.0f), jet->gameObject());
 }
 

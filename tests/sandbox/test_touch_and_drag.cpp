@@ -13,6 +13,7 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/drag_manager.h"
 #include "game/sandbox/game_event.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/sandbox/sandbox_scene.h"
 
 namespace {
@@ -87,12 +88,12 @@ TEST_F(TouchTest, HitIsAnnouncedFirstAfterTheStateCorrection) {
       {Gameplay::Remove, ToolType::None, Gameplay::Remove},
   };
   Box({1, 1});
+  auto* tools = eng::Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>();
   for (const Case& c : cases) {
     SCOPED_TRACE(eng::EnumName(c.before));
     heard.clear();
     gm->State = c.before;
-    ToolType tool = c.tool;
-    RaycastManager::ToolSelectReader = [tool] { return tool; };
+    tools->chosen = c.tool;
     TouchDown({1, 1});
     TouchUp(1);
     Frames(3);
@@ -272,6 +273,32 @@ TEST_F(DragTest, SpringEndFollowsTheFingerHalfAUnitTowardTheCentreAndReleaseFree
   EXPECT_EQ(drag->dragState, DragState::None);
   EXPECT_FALSE(carrier->activeSelf());
   EXPECT_FALSE(line->activeSelf());
+}
+
+// An object removed while a finger holds it ends the drag at once, whether the finger moves on
+// or rests: no spring, no line to where it was.
+TEST_F(DragTest, RemovingTheHeldObjectEndsTheDrag) {
+  for (bool fingerMoves : {true, false}) {
+    SCOPED_TRACE(fingerMoves ? "finger moving" : "finger resting");
+    ObjectCore* held = spawn->SpawnWithId({2, 1, 0}, PoolName::Character);
+    ASSERT_TRUE(held);
+    Frames(1);
+    const eng::Vector3 at = held->gameObject()->FindChild("arm")->transform()->position();
+    TouchDown({at.x, at.y});
+    for (int i = 1; i <= 10; ++i) TouchMove({at.x + (fingerMoves ? 0.05f * i : 0.0f), at.y}, i);
+    Frames(3);
+    ASSERT_TRUE(drag->isConnected);
+    ASSERT_TRUE(line->activeSelf());
+    held->RemoveObject();
+    Frames(2);
+    EXPECT_FALSE(drag->isConnected);
+    EXPECT_EQ(drag->dragState, DragState::None);
+    EXPECT_FALSE(line->activeSelf()) << "the drag line outlived the object";
+    EXPECT_FALSE(carrier->activeSelf());
+    EXPECT_EQ(drag->draggedBody(), nullptr);
+    TouchUp();
+    Frames(10);
+  }
 }
 
 TEST_F(DragTest, CharactersHangAtTheFingerAndOnTheLeftTheShiftIsToTheRight) {

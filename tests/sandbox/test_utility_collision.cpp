@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "game/items/bullet_core.h"
 #include "game/sandbox/game_event.h"
+#include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/utility_collision.h"
 #include "game/sandbox/utility_core.h"
 #include "game/sandbox/utility_damage.h"
@@ -47,6 +48,38 @@ class SinkSpy : public UtilityDamage {
   void CaculateEffect(Vector3 dir) override { log.push_back("effect " + V(dir)); }
 };
 
+// The item families' sides of the router, as the tests set them up.
+class FakeMelee : public eng::Component, public MeleeSource {
+ public:
+  ParticleType particle = ParticleType::None;
+  float damage = 0.0f;
+  ParticleType MeleeParticle() const override { return particle; }
+  float MeleeDamage() const override { return damage; }
+};
+class FakeBlade : public eng::Component, public TitanBladeSource {
+ public:
+  float BladeDamage() const override { return 25.0f; }
+  eng::Vector2 GetDirection() const override { return {0.0f, 1.0f}; }
+};
+class FakeTrap : public eng::Component, public TrapMachine {
+ public:
+  std::vector<eng::Object*> parts;  // the parts it was used on
+  Result UseTrap(eng::Object* part) override {
+    parts.push_back(part);
+    return parts.size() > 1 ? Result::AlreadyUsing : Result::Closed;
+  }
+};
+class FakeHolder : public eng::Component, public HeldWeaponSource {
+ public:
+  bool merging = false;
+  eng::Object* held = nullptr;
+  bool IsWeaponReady() const override { return true; }
+  bool IsWeaponMerging() const override { return merging; }
+  eng::Object* WeaponSelected() const override { return held; }
+  void OnAimWeapon(float) override {}
+  void OnHeldWeaponRemoved(eng::Object*) override {}
+};
+
 class CharacterSpy : public UtilityCore {
  public:
   std::vector<eng::Color> infections;
@@ -57,7 +90,6 @@ class UtilityCollisionTest : public SpineTest {
  protected:
   void SetUp() override {
     SpineTest::SetUp();
-    UtilityCollisionLinks::ResetForTests();
     hero = MakeCharacter("Hero");
     arm = eng::Object::Create("arm", hero->gameObject());
     arm->set_tag("People");
@@ -67,17 +99,9 @@ class UtilityCollisionTest : public SpineTest {
     GameEvent::OnAOEDamage.Add(nullptr, "spy", [this](Vector3 c, float r, float d, ParticleType t) {
       sink->log.push_back("area " + V(c) + " r" + Num(r) + " " + Num(d) + " " + std::string(eng::EnumName(t)));
     });
-    UtilityCollisionLinks::GetMelee = [this](eng::Object* o) -> std::optional<UtilityCollisionLinks::Melee> {
-      auto it = melee.find(o);
-      if (it == melee.end()) return std::nullopt;
-      return it->second;
-    };
     Frames(1);
   }
-  void TearDown() override {
-    UtilityCollisionLinks::ResetForTests();
-    SpineTest::TearDown();
-  }
+
 
   static CharacterSpy* MakeCharacter(const char* name) {
     eng::Object* root = eng::Object::Create(name);
@@ -105,7 +129,12 @@ class UtilityCollisionTest : public SpineTest {
   eng::Object* arm = nullptr;
   SinkSpy* sink = nullptr;
   UtilityCollision* router = nullptr;
-  std::map<eng::Object*, UtilityCollisionLinks::Melee> melee;
+  // Makes o a melee item with these values.
+  static void Melee(eng::Object* o, ParticleType particle, float damage) {
+    auto* m = o->AddComponent<FakeMelee>();
+    m->particle = particle;
+    m->damage = damage;
+  }
 };
 
 using Log = std::vector<std::string>;
@@ -138,7 +167,7 @@ TEST_F(UtilityCollisionTest, ContactRoutesByTagAndSpeed) {
   for (const ContactCase& c : cases) {
     SCOPED_TRACE(c.name);
     eng::Object* other = Other(c.tag);
-    melee[other] = {ParticleType::None, 7.0f};
+    Melee(other, ParticleType::None, 7.0f);
     hero->IsMovement = c.walking;
     sink->log.clear();
     Hit(other, c.speed);
@@ -148,7 +177,7 @@ TEST_F(UtilityCollisionTest, ContactRoutesByTagAndSpeed) {
 
 TEST_F(UtilityCollisionTest, MeleeParticleGoesFirstAndMissingComponentsRouteToNothing) {
   eng::Object* axe = Other("Melee");
-  melee[axe] = {ParticleType::Fire, 12.0f};
+  Melee(axe, ParticleType::Fire, 12.0f);
   Hit(axe, 30.0f);
   ASSERT_FALSE(sink->log.empty());
   EXPECT_EQ(sink->log.front(), "particle Fire 12");
@@ -232,16 +261,11 @@ TEST_F(UtilityCollisionTest, OwnersProjectilesPassThrough) {
 }
 
 TEST_F(UtilityCollisionTest, TrapsCloseOnceForNinetyNine) {
-  std::map<eng::Object*, bool> using_;
-  UtilityCollisionLinks::UseTrap = [&](eng::Object* root, eng::Object* part) {
-    EXPECT_EQ(part, arm);
-    if (using_[root]) return UtilityCollisionLinks::TrapResult::AlreadyUsing;
-    using_[root] = true;
-    return UtilityCollisionLinks::TrapResult::Closed;
-  };
   eng::Object* trap = Other("Trap");
+  auto* machine = trap->AddComponent<FakeTrap>();
   eng::Object* jaw = Other("Trap", trap);
   Hit(jaw, 1.0f);
+  EXPECT_EQ(machine->parts, (std::vector<eng::Object*>{arm}));
   EXPECT_EQ(sink->log, (Log{"damage 99 (-1,0) at (1,2)", "effect (-1,0)"}));
   sink->log.clear();
   Hit(jaw, 1.0f);  // already closed
@@ -254,7 +278,7 @@ TEST_F(UtilityCollisionTest, TrapsCloseOnceForNinetyNine) {
 TEST_F(UtilityCollisionTest, ZombiesInfectTheHealthyAndSpareEachOther) {
   CharacterSpy* other = MakeCharacter("Other");
   eng::Object* otherArm = Other("Melee", other->gameObject());
-  melee[otherArm] = {ParticleType::None, 0.0f};
+  Melee(otherArm, ParticleType::None, 0.0f);
   hero->IsZomebieSyringe = true;
 
   Hit(otherArm, 50.0f);
@@ -273,11 +297,8 @@ TEST_F(UtilityCollisionTest, MeleeOverlapSkipsTheHeldWeaponAndMerging) {
   eng::Object* held = Other("Melee");
   eng::Object* blade = Other("Melee", held);
   blade->transform()->SetEulerAngles({0, 0, 90});
-  bool merging = false;
-  UtilityCollisionLinks::GetHeldWeapon = [&](eng::Object* root) -> std::optional<UtilityCollisionLinks::HeldWeapon> {
-    EXPECT_EQ(root, hero->gameObject());
-    return UtilityCollisionLinks::HeldWeapon{merging, held};
-  };
+  auto* holder = hero->gameObject()->AddComponent<FakeHolder>();
+  holder->held = held;
   auto* heldCol = blade->AddComponent<eng::BoxCollider2D>();
   router->OnTriggerEnter2D(heldCol);
   EXPECT_TRUE(sink->log.empty());
@@ -285,17 +306,17 @@ TEST_F(UtilityCollisionTest, MeleeOverlapSkipsTheHeldWeaponAndMerging) {
   eng::Object* strange = Other("Melee");
   strange->transform()->SetEulerAngles({0, 0, 90});
   auto* col = strange->AddComponent<eng::BoxCollider2D>();
-  merging = true;
+  holder->merging = true;
   router->OnTriggerEnter2D(col);
   EXPECT_TRUE(sink->log.empty());
 
-  merging = false;
+  holder->merging = false;
   router->OnTriggerEnter2D(col);
   // World down in the blade's axes (turned 90): (-1, 0). Damage 5 at the part's own position.
   EXPECT_EQ(sink->log, (Log{"force (-1,0) x12.5 max10", "damage 5 (-1,0) at (3,4) f5", "effect (-1,0)"}));
 
-  // Titans hold no weapon: no answer means nothing is excluded.
-  UtilityCollisionLinks::GetHeldWeapon = [](eng::Object*) { return std::optional<UtilityCollisionLinks::HeldWeapon>{}; };
+  // Titans hold no weapon: without a holder nothing is excluded.
+  eng::Object::DestroyImmediate(holder);
   sink->log.clear();
   router->OnTriggerEnter2D(heldCol);
   EXPECT_EQ(sink->log.size(), 3u);
@@ -306,9 +327,7 @@ TEST_F(UtilityCollisionTest, TitanBladeOverlap) {
   auto* col = blade->AddComponent<eng::BoxCollider2D>();
   router->OnTriggerEnter2D(col);
   EXPECT_TRUE(sink->log.empty());  // no blade component: nothing
-  UtilityCollisionLinks::GetTitanBlade = [](eng::Object*) {
-    return std::optional<UtilityCollisionLinks::TitanBlade>{{25.0f, {0.0f, 1.0f}}};
-  };
+  blade->AddComponent<FakeBlade>();
   router->OnTriggerEnter2D(col);
   EXPECT_EQ(sink->log, (Log{"force (0,1) x12.5 max10", "damage 25 (0,1) at (3,4) f5", "effect (0,1)"}));
 }

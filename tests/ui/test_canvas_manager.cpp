@@ -4,7 +4,25 @@
 
 #include "engine/ui/joystick.h"
 #include "game/framework/settings_override.h"
+#include "tests/sandbox/interface_spies.h"
 #include "tests/ui/ui_screens_fixture.h"
+
+namespace {
+// The later screens CanvasManager calls, recording what they are told.
+class KillMenuSpy : public eng::Component, public KillMenuScreen {
+ public:
+  std::vector<std::string> calls;
+  void ShowMenu() override { calls.push_back("menu"); }
+  void SelectTab(const std::string& id) override { calls.push_back(id); }
+};
+class SkillSpy : public eng::Component, public TitanSkillButton {
+ public:
+  std::vector<std::pair<eng::Object*, int>>* bound = nullptr;
+  std::vector<eng::Object*>* resets = nullptr;
+  void Initialized(PoolName, int i) override { bound->push_back({gameObject(), i}); }
+  void ResetSkill() override { resets->push_back(gameObject()); }
+};
+}  // namespace
 
 namespace {
 
@@ -81,15 +99,15 @@ TEST_F(CanvasManagerScreens, FadesRunOnGameTime) {
   EXPECT_FALSE(mainScreen->activeSelf());
 }
 
-TEST_F(CanvasManagerScreens, TheGameManagerLinkSwitchesScreens) {
+TEST_F(CanvasManagerScreens, TheGameManagerFindsItAsTheScreenSwitch) {
   BuildScene();
   MakeManager();
   Frames(1);
-  ASSERT_TRUE(GameManagerLinks::SelectCanvas);
-  GameManagerLinks::SelectCanvas("Kill");
+  ScreenSwitch* screens = InScene<ScreenSwitch>();
+  ASSERT_EQ(screens, static_cast<ScreenSwitch*>(cm));
+  screens->SelectCanvas("Kill");
   EXPECT_TRUE(killScreen->activeSelf());
-  ASSERT_TRUE(GameManagerLinks::ShowLanguage);
-  GameManagerLinks::ShowLanguage();  // opens nothing
+  screens->ShowLanguagePrompt();  // opens nothing
   EXPECT_EQ(cm->popup, Popup::None);
 }
 
@@ -157,17 +175,18 @@ TEST_F(CanvasManagerScreens, AnAfterCloseActionAskingForAnotherPopupWins) {
   EXPECT_FALSE(map->IsActive);
 }
 
-TEST_F(CanvasManagerScreens, TheHudPopupLinkParsesNamesAndIgnoresUnknownOnes) {
+TEST_F(CanvasManagerScreens, PopupNamesParseExactlyAndOpenTheirPopup) {
   BuildScene();
   MakeManager();
   PopupCanvas* map = MakePopup(Popup::Map, PopupAnimation::MoveToUp);
   cm->popupCanvas = {eng::Ref<PopupCanvas>(map)};
   Frames(1);
-  ASSERT_TRUE(GameUICanvasLinks::ShowPopup);
-  GameUICanvasLinks::ShowPopup("Mapp");
-  GameUICanvasLinks::ShowPopup("");
+  EXPECT_FALSE(ParsePopup("Mapp"));
+  EXPECT_FALSE(ParsePopup(""));
   EXPECT_EQ(cm->popup, Popup::None);
-  GameUICanvasLinks::ShowPopup("Map");
+  std::optional<Popup> p = ParsePopup("Map");
+  ASSERT_TRUE(p);
+  cm->ShowPopup(*p);
   EXPECT_EQ(cm->popup, Popup::Map);
   EXPECT_TRUE(map->IsActive);
 }
@@ -270,9 +289,9 @@ TEST_F(CanvasManagerScreens, StartGameEntersTheSandboxWithOneCharacterAtTheOrigi
   MakeManager();
   Frames(1);
   gm->State = Gameplay::None;
-  bool tutorial = false;
-  CanvasManagerLinks::ShowIngameTutorial = [&] { tutorial = true; };
+  auto* tutorialScreen = eng::Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>();
   cm->StartGame();
+  const bool tutorial = tutorialScreen->ingameStarts == 1;
   EXPECT_TRUE(gameScreen->activeSelf());
   EXPECT_EQ(gm->Mode, GameMode::Default);
   EXPECT_EQ(gm->State, Gameplay::Ingame);
@@ -288,12 +307,10 @@ TEST_F(CanvasManagerScreens, StartKillThemOpensTheGunTab) {
   BuildScene();
   MakeManager();
   Frames(1);
-  std::vector<std::string> calls;
-  CanvasManagerLinks::KillShowMenu = [&] { calls.push_back("menu"); };
-  CanvasManagerLinks::KillSelectTab = [&](const std::string& id) { calls.push_back(id); };
+  auto* kill = eng::Object::Create("KillUICanvas")->AddComponent<KillMenuSpy>();
   cm->StartKillThem();
   EXPECT_TRUE(killScreen->activeSelf());
-  EXPECT_EQ(calls, (std::vector<std::string>{"menu", "Gun"}));
+  EXPECT_EQ(kill->calls, (std::vector<std::string>{"menu", "Gun"}));
   EXPECT_EQ(gm->Mode, GameMode::KillThem);
   EXPECT_EQ(gm->State, Gameplay::Ingame);
   EXPECT_EQ(spawn->lstObject.size(), 1u);
@@ -326,13 +343,14 @@ class ControlScreen : public ScreensTest {
     control->attackJoystick = attack;
     for (int i = 0; i < 4; ++i) {
       eng::Object* b = eng::Object::Create("Skill" + std::to_string(i), screen);
+      auto* skill = b->AddComponent<SkillSpy>();
+      skill->bound = &bound;
+      skill->resets = &resets;
       control->skillItems.push_back(eng::Ref<eng::Object>(b));
     }
     control->skillDescription = {{PoolName::TitanSpeakerMan, 1}, {PoolName::TitanTVMan, 2}, {PoolName::TitanCameraMan, 3}};
     cm->ControlUICanvas = control;
     cm->Canvas.push_back(eng::Ref<eng::Object>(screen));
-    CanvasManagerLinks::InitializeSkill = [this](eng::Object* b, PoolName, int i) { bound.push_back({b, i}); };
-    CanvasManagerLinks::ResetSkill = [this](eng::Object* b) { resets.push_back(b); };
     Frames(1);
   }
   std::vector<bool> Shown() const {
@@ -365,7 +383,7 @@ TEST_F(ControlScreen, SkillButtonsFollowTheTitansSkillCount) {
     for (auto& r : control->skillItems) r->SetActive(true);
     bound.clear();
     resets.clear();
-    GameUICanvasLinks::ResetAllSkill(c.titan);
+    control->ResetAllSkill(c.titan);
     EXPECT_EQ(Shown(), c.shown) << eng::EnumName(c.titan);
     EXPECT_EQ(bound.size(), c.bound) << eng::EnumName(c.titan);
     ASSERT_EQ(resets.size(), 1u) << "the fly button is only reset";

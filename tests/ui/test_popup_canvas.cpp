@@ -224,13 +224,11 @@ TEST_F(UiAnimation, SetPosYPlacesTheRectAfterItsDelay) {
   RunSeconds(0.2f);
   EXPECT_FLOAT_EQ(rt->anchoredPosition().y, -40.0f);
   EXPECT_FLOAT_EQ(rt->anchoredPosition().x, 30.0f);
-  // Run again through the HUD's link once the screens are up.
+  // Run again (as the HUD does after a clear) once the screens are up.
   MakeManager();
   Frames(1);
   rt->SetAnchoredY(500);
-  ASSERT_TRUE(GameUICanvasLinks::RunSetPosY);
-  GameUICanvasLinks::RunSetPosY(o);
-  GameUICanvasLinks::RunSetPosY(nullptr);
+  o->GetComponent<SetPosY>()->Test();
   RunSeconds(0.2f);
   EXPECT_FLOAT_EQ(rt->anchoredPosition().y, -40.0f);
 }

@@ -14,6 +14,8 @@
 #include "game/sandbox/object_core.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/sandbox/utility_core.h"
+#include "tests/sandbox/interface_spies.h"
+#include "game/ui/canvas_manager.h"
 #include "game/ui/item_ui.h"
 #include "game/ui/sandbox_hud.h"
 #include "tests/sandbox/sandbox_fixture.h"
@@ -22,13 +24,29 @@ namespace {
 
 // A clean sandbox with the game manager and spawn system, and the HUD built by its layout code on
 // a 1920x1080 canvas over a small catalogue whose tabs interleave, so tile order can be checked.
+// The screens the HUD asks for, recording what it asks.
+class ScreensSpy : public CanvasManager {
+ public:
+  std::vector<std::string> screens, popups;
+  void SelectCanvas(const std::string& s) override { screens.push_back(s); }
+  void ShowPopup(Popup p) override { popups.push_back(eng::EnumName(p)); }
+};
+// A character root recording the action words it is given.
+std::vector<std::string>* g_applied = nullptr;
+class UtilitySpy : public UtilityCore {
+ public:
+  void SetActionIntoObject(const std::string& w) override {
+    if (g_applied) g_applied->push_back(w);
+  }
+  using UtilityCore::SetActionIntoObject;
+};
+
 class SandboxHudTest : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
     eng::UI::ResetForTests();
     eng::UI::SetScreenSize(1920, 1080);
-    GameUICanvasLinks::ResetForTests();
     gm = eng::Object::Create("GameManager")->AddComponent<GameManager>();
     spawn = eng::Object::Create("SpawnSystem")->AddComponent<SpawnSystem>();
     catalogue.itemDescriptions = {Entry(PoolName::Zombie, WeaponType::None), Entry(PoolName::AK47, WeaponType::Gun),
@@ -46,7 +64,6 @@ class SandboxHudTest : public SandboxTest {
     });
   }
   void TearDown() override {
-    GameUICanvasLinks::ResetForTests();
     eng::UI::ResetForTests();
     SandboxTest::TearDown();
   }
@@ -221,7 +238,7 @@ TEST_F(SandboxHudTest, ModesAreMutuallyExclusive) {
   hud->OnTouchPBegan({10, 10});
   EXPECT_FALSE(hud->IsTool);
   // With a tool chosen the panel stays.
-  GameUICanvasLinks::ToolSelect = [] { return ToolType::Rope; };
+  Object::Create("ToolSystem")->AddComponent<ToolChoiceSpy>()->chosen = ToolType::Rope;
   hud->Tool();
   hud->Tool("Rope");
   EXPECT_EQ(gm->State, Gameplay::Tool);
@@ -238,7 +255,7 @@ class SandboxHudActionTest : public SandboxHudTest {
   eng::RaycastHit2D Target(const std::string& tag, PoolName id, std::vector<std::string> actions = {}) {
     Object* root = Object::Create(eng::EnumName(id));
     root->set_tag(tag);
-    auto* core = root->AddComponent<UtilityCore>();
+    auto* core = root->AddComponent<UtilitySpy>();
     core->Id = id;
     core->Tag = tag;
     core->Actions = std::move(actions);
@@ -310,6 +327,7 @@ TEST_F(SandboxHudActionTest, NothingIsSelectedForBombsBrokenOrUntaggedObjects) {
   EXPECT_EQ(gm->ObjectSelection.Get(), nullptr);
   hud->OnTouchBegan({});
   EXPECT_EQ(gm->ObjectSelection.Get(), nullptr);
+  g_applied = nullptr;
 }
 
 TEST_F(SandboxHudActionTest, OnMarksFollowTheObjectsActions) {
@@ -341,23 +359,24 @@ TEST_F(SandboxHudActionTest, AimOnTheSelectionBlocksOtherObjects) {
   eng::RaycastHit2D gun = Target("Weapon", PoolName::AK47, {"Aim"});
   hud->OnTouchBegan(gun);
   Object* first = gm->ObjectSelection.Get();
-  GameManagerLinks::HasAction = [](Object* o, const std::string& w) {
-    auto* c = o ? o->GetComponent<ObjectCore>() : nullptr;
-    return c && std::find(c->Actions.begin(), c->Actions.end(), w) != c->Actions.end();
-  };
   hud->OnTouchBegan(Target("People", PoolName::Character));
   EXPECT_EQ(gm->ObjectSelection.Get(), first);
 }
 
 TEST_F(SandboxHudActionTest, ActionWordsAreRouted) {
-  std::vector<std::string> popups, toasts, applied, screens;
-  GameUICanvasLinks::ShowPopup = [&](const std::string& p) { popups.push_back(p); };
-  GameUICanvasLinks::ShowTutorial = [&](const std::string& t) { toasts.push_back(t); };
-  GameManagerLinks::SetActionIntoObject = [&](Object*, const std::string& w) { applied.push_back(w); };
-  GameManagerLinks::SelectCanvas = [&](const std::string& s) { screens.push_back(s); };
-  GameManagerLinks::HasAction = [](Object*, const std::string&) { return false; };
-  PoolName skills = PoolName::None;
-  GameUICanvasLinks::ResetAllSkill = [&](PoolName id) { skills = id; };
+  std::vector<std::string> applied;
+  g_applied = &applied;
+  auto* cm = Object::Create("CanvasManager")->AddComponent<ScreensSpy>();
+  const std::vector<std::string>& screens = cm->screens;
+  const std::vector<std::string>& popups = cm->popups;
+  const std::vector<std::string>& toasts = Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>()->toasts;
+  // The titan-control screen with one skill button for the TV titan.
+  auto* control = Object::Create("CharacterControlUICanvas")->AddComponent<CharacterControlUICanvas>();
+  control->skillDescription = {{PoolName::TitanTVMan, 1}};
+  Object* skill = Object::Create("Skill0");
+  skill->SetActive(false);
+  control->skillItems = {eng::Ref<Object>(skill)};
+  cm->ControlUICanvas = control;
 
   hud->OnTouchBegan(Target("People", PoolName::Character));
   hud->OnActionSelected("Act_Control");
@@ -379,12 +398,13 @@ TEST_F(SandboxHudActionTest, ActionWordsAreRouted) {
   hud->OnActionSelected("Act_Control");
   EXPECT_EQ(screens, std::vector<std::string>{"CharacterControl"});
   EXPECT_EQ(gm->State, Gameplay::Control);
-  EXPECT_EQ(skills, PoolName::TitanTVMan);
+  EXPECT_TRUE(skill->activeSelf()) << "the skill buttons were set up for the TV titan";
   EXPECT_TRUE(gm->ObjectSelection->GetComponent<UtilityCore>()->IsControlCharacter);
   hud->JoystickToGame();
   EXPECT_EQ(screens.back(), "Game");
   EXPECT_EQ(gm->State, Gameplay::Ingame);
   EXPECT_EQ(gm->ObjectSelection.Get(), nullptr);
+  g_applied = nullptr;
 }
 
 TEST_F(SandboxHudTest, CounterShowsLiveCharactersOfTheCap) {
@@ -436,8 +456,7 @@ TEST_F(SandboxHudTest, AutoAttackSwitchStaysInStepWithTheCharacters) {
 }
 
 TEST_F(SandboxHudTest, HomeLeavesForTheMainScreen) {
-  std::vector<std::string> screens;
-  GameManagerLinks::SelectCanvas = [&](const std::string& s) { screens.push_back(s); };
+  const std::vector<std::string>& screens = Object::Create("CanvasManager")->AddComponent<ScreensSpy>()->screens;
   hud->ScreenAutoAttack();
   hud->TabSelect("Character");
   hud->Home();

@@ -32,7 +32,6 @@ class SandboxHudViewTest : public SandboxTest {
     eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
   }
   void TearDown() override {
-    GameUICanvasLinks::ResetForTests();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
     SandboxTest::TearDown();

@@ -22,7 +22,6 @@ class ScreensContent : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    CanvasManagerLinks::ResetForTests();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
     eng::UI::Install();
@@ -35,8 +34,6 @@ class ScreensContent : public SandboxTest {
     ASSERT_NE(cm, nullptr);
   }
   void TearDown() override {
-    CanvasManagerLinks::ResetForTests();
-    GameUICanvasLinks::ResetForTests();
     SandboxTest::TearDown();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();

@@ -31,7 +31,6 @@ class ScreensEndToEnd : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    CanvasManagerLinks::ResetForTests();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
     ASSERT_TRUE(eng::Display::OpenHeadless(640, 360));
@@ -42,8 +41,6 @@ class ScreensEndToEnd : public SandboxTest {
     eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
   }
   void TearDown() override {
-    CanvasManagerLinks::ResetForTests();
-    GameUICanvasLinks::ResetForTests();
     SandboxTest::TearDown();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();

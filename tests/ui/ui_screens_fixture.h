@@ -16,19 +16,6 @@
 
 class ScreensTest : public SandboxSceneTest {
  protected:
-  void SetUp() override {
-    SandboxSceneTest::SetUp();
-    ResetLinks();
-  }
-  void TearDown() override {
-    ResetLinks();
-    SandboxSceneTest::TearDown();
-  }
-  static void ResetLinks() {
-    CanvasManagerLinks::ResetForTests();
-    GameUICanvasLinks::ResetForTests();
-    CanvasManager::ResetSingletonForTests();
-  }
 
   // A screen object named name + "UICanvas" with its canvas group at this alpha.
   static eng::Object* MakeScreen(const std::string& name, bool active, float alpha = 1.0f) {
