@@ -28,8 +28,6 @@ using eng::Vector3;
 class PlayViewFraming : public SandboxTest {
  protected:
   void TearDown() override {
-    CanvasManagerLinks::ResetForTests();
-    GameUICanvasLinks::ResetForTests();
     SandboxTest::TearDown();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
@@ -37,7 +35,6 @@ class PlayViewFraming : public SandboxTest {
 
   // The play scene in a w x h window, on the sandbox screen at the sandbox zoom.
   void Open(int w, int h) {
-    CanvasManagerLinks::ResetForTests();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
     ASSERT_TRUE(eng::Display::OpenHeadless(w, h));
