@@ -66,7 +66,6 @@ class RandomPlayer : public SandboxTest {
  protected:
   void SetUp() override {
     SandboxTest::SetUp();
-    CanvasManagerLinks::ResetForTests();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
     ASSERT_TRUE(eng::Display::OpenHeadless(kWidth, kHeight));
@@ -75,8 +74,6 @@ class RandomPlayer : public SandboxTest {
     eng::UI::Install();
   }
   void TearDown() override {
-    CanvasManagerLinks::ResetForTests();
-    GameUICanvasLinks::ResetForTests();
     SandboxTest::TearDown();
     eng::UI::ResetForTests();
     content::ResetItemCatalogueForTests();
