@@ -3,7 +3,7 @@
 # Sourced by play.sh and test.sh.
 RAGYARD_PACKAGES=(g++ cmake make pkg-config ccache libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libssl-dev openssl libstb-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-wqy-microhei)
+  fonts-dejavu-core fonts-wqy-microhei clang libclang-rt-14-dev)
 ragyard_install_deps() {
   local missing=()
   for p in "${RAGYARD_PACKAGES[@]}"; do

@@ -88,7 +88,9 @@ void RunScriptActions(const RunScript& script, int frame) {
 
 }  // namespace
 
-int Run(int argc, char** argv) {
+namespace {
+
+int RunGuarded(int argc, char** argv) {
   ParsedOptions parsed = ParseOptions(argc, argv);
   if (!parsed.options) return parsed.exitCode;
   const Options& opt = *parsed.options;
@@ -203,12 +205,32 @@ int Run(int argc, char** argv) {
       std::cerr << "ragyard: cannot write the dump " << *opt.dump << "\n";
       exitCode = 1;
     }
+    if (int failed = eng::Display::failedScreenshots(); failed > 0) {
+      std::cerr << "ragyard: " << failed << (failed == 1 ? " screenshot" : " screenshots")
+                << " of the script could not be written\n";
+      exitCode = 1;
+    }
     engine.Shutdown();
     eng::Audio::Close();
     eng::Input::Script().Clear();
   }
   eng::Display::Close();
   return exitCode;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+  // Nothing below is meant to throw; running out of memory (a huge --size under a memory limit)
+  // still must end as a reported failure, not an abort.
+  try {
+    return RunGuarded(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "ragyard: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "ragyard: " << e.what() << "\n";
+  }
+  return 1;
 }
 
 }  // namespace app

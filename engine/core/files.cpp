@@ -1,6 +1,7 @@
 #include "engine/core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,59 @@ bool WriteFully(int fd, std::string_view text) {
   return true;
 }
 
+// Where a write to `path` really goes: a symbolic link is followed to what it names, so the link
+// itself is kept (a missing target is created beside where the link points).
+std::string ResolveLinks(const std::string& path) {
+  fs::path p(path);
+  // Bounded like the kernel's own limit, so a loop of links ends.
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::error_code ec;
+    fs::path next = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = next.is_absolute() ? next : p.parent_path() / next;
+  }
+  return p.lexically_normal().string();
+}
+
+// A device, a pipe or a socket the user named: written in place (there is nothing to replace
+// atomically). Opened without blocking so a pipe nobody reads fails at once instead of hanging.
+bool WriteThrough(const std::string& path, std::string_view text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    int e = errno;
+    Log::Error("Could not write " + path + ": " + (e == ENXIO ? std::string("nothing reads from it") : ErrnoText(e)));
+    return false;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  bool ok = WriteFully(fd, text);
+  int e = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (!ok) Log::Error("Could not write " + path + ": " + ErrnoText(e));
+  return ok;
+}
+
+// The temporary files WriteAllText makes: "." + name + ".tmp-" + process id + "-" + counter.
+// Returns the writer's process id, or 0 when the name is not one of them.
+pid_t TempFileWriter(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  size_t tag = name.rfind(".tmp-");
+  if (tag == std::string::npos || tag < 2) return 0;
+  std::string_view rest = std::string_view(name).substr(tag + 5);
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  auto digits = [](std::string_view d) { return d.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 void SyncFolder(const std::string& folder) {
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return;
@@ -101,7 +155,14 @@ bool DataFolders::Init(std::optional<std::string> dataDirOverride) {
     Log::Error("Could not create the data folder " + folder);
     return false;
   }
+  // Settings and saves are written into it: a folder we cannot write would lose every change.
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    Log::Error("Cannot write in the data folder " + folder + ": " + ErrnoText(errno));
+    return false;
+  }
   Log::Info("Data folder: " + folder);
+  File::RemoveStaleTempFiles(folder);
+  File::RemoveStaleTempFiles(folder + "/save");
   return true;
 }
 
@@ -169,9 +230,15 @@ std::optional<std::string> File::TryReadAllText(const std::string& path) {
 
 std::string File::ReadAllText(const std::string& path) { return TryReadAllText(path).value_or(std::string()); }
 
-bool File::WriteAllText(const std::string& path, std::string_view text) {
-  if (path.empty()) {
+bool File::WriteAllText(const std::string& named, std::string_view text) {
+  if (named.empty()) {
     Log::Error("WriteAllText: empty path");
+    return false;
+  }
+  const std::string path = ResolveLinks(named);
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (!S_ISDIR(st.st_mode)) return WriteThrough(path, text);
+    Log::Error("Could not write " + named + ": it is a folder");
     return false;
   }
   fs::path target(path);
@@ -211,6 +278,26 @@ bool File::WriteAllText(const std::string& path, std::string_view text) {
   if (stepsSeenForTests) stepsSeenForTests("rename", path);
   SyncFolder(folder);
   return true;
+}
+
+int File::RemoveStaleTempFiles(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return 0;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    pid_t writer = TempFileWriter(it->path().filename().string());
+    // A live writer (another copy of the game, or this one) may still rename its file into place.
+    if (writer <= 0 || ProcessAlive(writer)) continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+      Log::Info("Removed a temporary file left by an interrupted write: " + it->path().string());
+    }
+  }
+  return removed;
 }
 
 bool File::Delete(const std::string& path) {

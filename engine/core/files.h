@@ -13,7 +13,8 @@ namespace eng {
 
 struct DataFolders {
   // Sets the data folder: the override (made absolute) when given, else the user's data folder
-  // (DefaultDataFolder). The folder is created. False (logged) when it cannot be created.
+  // (DefaultDataFolder). The folder is created, and temporary files left there (and in its save
+  // folder) by interrupted writes are removed. False (logged) when it cannot be created or written.
   static bool Init(std::optional<std::string> dataDirOverride);
   // <data>; set up with Init(nullopt) on first use when nobody called Init.
   static const std::string& Data();
@@ -38,7 +39,12 @@ struct File {
   // Replaces the file atomically: writes a temporary file in the same folder, syncs it, renames it
   // over the target and syncs the folder. On any failure the old file is left as it was, the
   // temporary file is removed, the failure is logged and false returned. Creates missing folders.
+  // A symbolic link is followed (the link stays, its target is replaced); a device, pipe or socket
+  // is written in place, and a pipe nobody reads is a failure rather than a wait.
   static bool WriteAllText(const std::string& path, std::string_view text);
+  // Deletes the temporary files in `folder` that WriteAllText left when its process died mid-write
+  // (those of live processes stay); nothing else is touched. Returns how many went.
+  static int RemoveStaleTempFiles(const std::string& folder);
   // Test seam: when set, told of WriteAllText's durable steps as they complete: "sync" with the
   // temporary file's path once its bytes are synced, "rename" with the target once it is in place.
   static inline std::function<void(std::string_view step, const std::string& path)> stepsSeenForTests;

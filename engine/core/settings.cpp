@@ -30,7 +30,13 @@ struct Store {
   Backing backing = Backing::DataFolder;
   std::string file;  // for Backing::File
   std::map<std::string, Value> values;
+  // The file could neither be read nor moved aside: it is left alone, never written over.
+  bool handsOff = false;
 };
+
+// A sorted object, not OrderedJson: its insert scans every key, which makes a large file
+// quadratic to load. The keys are kept sorted anyway.
+using Json = nlohmann::json;
 
 Store& S() {
   static Store s;
@@ -49,22 +55,26 @@ std::string PathLocked(Store& s) {
 bool SaveLocked(Store& s) {
   std::string path = PathLocked(s);
   if (path.empty()) return true;
-  OrderedJson j = OrderedJson::object();
+  if (s.handsOff) {
+    Log::LogOnce(LogLevel::Error, "settings-hands-off", "Settings are not stored: " + path + " is unreadable and kept");
+    return false;
+  }
+  Json j = Json::object();
   for (const auto& [key, v] : s.values) {
-    OrderedJson e = OrderedJson::object();
+    Json e = Json::object();
     if (auto* i = std::get_if<int>(&v)) e["int"] = *i;
     else if (auto* f = std::get_if<float>(&v)) e["float"] = JsonFloat(*f);
     else e["string"] = std::get<std::string>(v);
     j[key] = std::move(e);
   }
-  return File::WriteAllText(path, j.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n");
+  return File::WriteAllText(path, j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 // One entry, or nullopt when it is not in our layout.
-std::optional<Value> ReadEntry(const OrderedJson& e) {
+std::optional<Value> ReadEntry(const Json& e) {
   if (!e.is_object() || e.size() != 1) return std::nullopt;
   auto it = e.begin();
-  const OrderedJson& v = it.value();
+  const Json& v = it.value();
   if (it.key() == "int" && v.is_number_integer()) {
     if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
                                : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX))
@@ -82,12 +92,20 @@ std::optional<Value> ReadEntry(const OrderedJson& e) {
 
 void LoadLocked(Store& s) {
   s.loaded = true;
+  s.handsOff = false;
   s.values.clear();
   std::string path = PathLocked(s);
   if (path.empty()) return;
   std::optional<std::string> text = File::TryReadAllText(path);
-  if (!text) return;  // first run: nothing stored yet
-  OrderedJson j = OrderedJson::parse(*text, nullptr, false);
+  if (!text) {
+    // Missing is a first run; a file we may not read (permissions) still holds the player's keys.
+    if (File::Exists(path)) {
+      Log::Error("Stored settings in " + path + " cannot be read; moved aside as .bad, starting empty");
+      if (!File::MoveAside(path, ".bad")) s.handsOff = true;
+    }
+    return;
+  }
+  Json j = Json::parse(*text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     // Kept for the player (or us) to inspect; never silently overwritten.
     Log::Error("Stored settings in " + path + " are unreadable; moved aside as .bad, starting empty");
@@ -197,6 +215,7 @@ void Settings::ResetForTests(std::optional<std::string> file) {
   std::lock_guard lock(s.mutex);
   s.values.clear();
   s.loaded = false;
+  s.handsOff = false;
   s.backing = file ? Backing::File : Backing::Memory;
   s.file = file.value_or(std::string());
 }
@@ -206,6 +225,7 @@ void Settings::ResetToDataFolderForTests() {
   std::lock_guard lock(s.mutex);
   s.values.clear();
   s.loaded = false;
+  s.handsOff = false;
   s.backing = Backing::DataFolder;
   s.file.clear();
 }

@@ -207,7 +207,10 @@ b2Joint* SpringJoint2D::Create(JointBuild& b) {
     d.stiffness = d.damping = 0.0f;
   } else {
     d.minLength = 0.0f;
-    d.maxLength = FLT_MAX;
+    // Far beyond any world, but not FLT_MAX (Box2D's default): the solver turns the upper limit
+    // into a bias of length / dt, which overflows to infinity, and between two bodies without
+    // mass (a kinematic drag carrier on a kinematic body) multiplies 0 by it into NaN.
+    d.maxLength = 1.0e5f;
     b2LinearStiffness(d.stiffness, d.damping, frequency_, dampingRatio_, b.a, b.b);
   }
   return b.world->CreateJoint(&d);

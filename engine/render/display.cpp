@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/render/display_backend.h"
 #include "engine/render/renderer.h"
@@ -38,6 +41,7 @@ struct Backend {
   uint64_t uploads = 0, frames = 0;
   std::vector<SDL_Vertex> verts;
   std::string pendingShot;
+  int failedShots = 0;
   detail::SoftFrameCache frameCache;  // the software frame's unchanged leading commands
 };
 
@@ -211,6 +215,21 @@ bool ReadFrame(std::vector<uint8_t>& out) {
   return true;
 }
 
+// The SDL_VIDEODRIVER list (comma-separated) names this driver.
+bool VideoDriverAskedFor(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  std::string_view list(asked);
+  while (!list.empty()) {
+    size_t comma = list.find(',');
+    std::string_view name = list.substr(0, comma);
+    if (name.size() == std::strlen(driver) && SDL_strncasecmp(name.data(), driver, name.size()) == 0) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- open and close
@@ -226,6 +245,15 @@ bool Display::OpenWindow(int w, int h, const std::string& title) {
       return false;
     }
     b.ownsVideo = true;
+  }
+  // With no display SDL falls back to a driver that shows nothing: a window nobody sees is no
+  // window. Those drivers are fine when asked for by name (tests, SDL_VIDEODRIVER=dummy).
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !VideoDriverAskedFor(driver) &&
+                                                        (std::strcmp(driver, "offscreen") == 0 ||
+                                                         std::strcmp(driver, "dummy") == 0)) {
+    Log::Error(std::string("Display: no display to open a window on (SDL chose its \"") + driver + "\" driver)");
+    Close();
+    return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -337,21 +365,46 @@ bool Display::RequestScreenshot(const std::string& png) {
 
 bool Display::screenshotPending() { return !B().pendingShot.empty(); }
 
+int Display::failedScreenshots() { return B().failedShots; }
+
 bool Display::SaveScreenshotNow(const std::string& png) {
   Backend& b = B();
   if (png.empty()) {
     Log::Error("Display::SaveScreenshotNow: no file name");
     return false;
   }
-  std::vector<uint8_t> px;
-  if (!ReadFrame(px)) {
-    Log::Error("Display::SaveScreenshotNow: nothing to capture");
+  // A folder is not made for a picture: a mistyped path is an error, not a new folder.
+  std::error_code ec;
+  if (std::string folder = std::filesystem::path(png).parent_path().string();
+      !folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    Log::Error("Display: cannot write the screenshot " + png + ": its folder does not exist");
     return false;
   }
-  // The screen is opaque whatever alpha the blending left behind.
-  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-  if (!stbi_write_png(png.c_str(), b.w, b.h, 4, px.data(), b.w * 4)) {
-    Log::Error("Display: cannot write the screenshot " + png);
+  // A large frame needs a few hundred megabytes; running out is a failed screenshot, not a crash.
+  try {
+    std::vector<uint8_t> px;
+    if (!ReadFrame(px)) {
+      Log::Error("Display::SaveScreenshotNow: nothing to capture");
+      return false;
+    }
+    // The screen is opaque whatever alpha the blending left behind.
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    int len = 0;
+    unsigned char* encoded = stbi_write_png_to_mem(px.data(), b.w * 4, b.w, b.h, 4, &len);
+    if (!encoded) {
+      Log::Error("Display: cannot encode the screenshot " + png + " (out of memory)");
+      return false;
+    }
+    // Written by us rather than stb, which ignores write errors: a full disk must not pass as saved.
+    std::string_view bytes(reinterpret_cast<const char*>(encoded), static_cast<size_t>(len));
+    bool ok = File::WriteAllText(png, bytes);
+    STBIW_FREE(encoded);
+    if (!ok) {
+      Log::Error("Display: cannot write the screenshot " + png);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    Log::Error("Display: out of memory saving the screenshot " + png);
     return false;
   }
   Log::Info("Screenshot saved: " + png);
@@ -468,7 +521,7 @@ void DisplayEndFrame() {
   if (!b.pendingShot.empty()) {
     std::string path = std::move(b.pendingShot);
     b.pendingShot.clear();
-    Display::SaveScreenshotNow(path);
+    if (!Display::SaveScreenshotNow(path)) ++b.failedShots;
   }
   if (!b.headless && b.renderer && b.frameDrawn) {
     if (b.soft && b.target && b.surface) SDL_UpdateTexture(b.target, nullptr, b.surface->pixels, b.surface->pitch);

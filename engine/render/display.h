@@ -39,7 +39,10 @@ class Display {
   // Saves a PNG of the frame being drawn when it ends. False when nothing is open or the path is empty.
   static bool RequestScreenshot(const std::string& pngPath);
   static bool screenshotPending();
-  // Saves a PNG of the last drawn frame now.
+  // Requested screenshots that could not be written since the display was opened.
+  static int failedScreenshots();
+  // Saves a PNG of the last drawn frame now (atomically, as File::WriteAllText). False (logged)
+  // when it cannot be captured, encoded (out of memory included) or written.
   static bool SaveScreenshotNow(const std::string& pngPath);
   // Colour of one pixel of the last drawn frame (bottom-left origin); clear outside it.
   static Color ReadPixel(int x, int y);

@@ -1,5 +1,8 @@
 #include "game/framework/runtime_storage_data.h"
 
+#include "game/framework/log_system.h"
+#include "game/framework/static_variable.h"
+
 namespace {
 struct Paths {
   bool made = false;

@@ -13,15 +13,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/core/files.h"
 #include "engine/core/json_record.h"
 #include "engine/core/log.h"
 #include "game/framework/hash_lib.h"
-#include "game/framework/log_system.h"
 #include "game/framework/save_records.h"
-#include "game/framework/static_variable.h"
 
 class RuntimeStorageData {
  public:
@@ -105,7 +104,16 @@ class RuntimeStorageData {
       *problem = "the file cannot be read";
       return std::nullopt;
     }
-    auto base64 = HashLib::DecryptAndDeviceID(*text);
+    return DecodeText<T>(*text, problem);
+  }
+
+  // The record in a file's bytes, as Decode.
+  template <class T>
+  static std::optional<T> DecodeText(std::string_view text, std::string* problem) {
+    // An editor or another tool may leave a newline (or CR LF) after the record: not damage.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+      text.remove_suffix(1);
+    auto base64 = HashLib::DecryptAndDeviceID(text);
     if (!base64) {
       *problem = "it is not a save of this game (bad Base64, key or padding)";
       return std::nullopt;

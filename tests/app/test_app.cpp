@@ -1,5 +1,6 @@
 // The program: script lines, command-line errors, and whole headless runs in-process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "engine/core/engine.h"
+#include "engine/core/settings.h"
 #include "engine/input/input.h"
 
 namespace {
@@ -338,6 +340,91 @@ TEST_F(AppRun, HeadlessWithoutFramesOrScriptStopsAtTheDefault) {
     if (withScript) args.insert(args.end(), {"--script", Path("empty.script")});
     ASSERT_EQ(Run(args), 0) << err_;
     EXPECT_EQ(ReadJson(Path("dump.json")).at("frame"), app::kDefaultHeadlessFrames);
+  }
+}
+
+// Input a user or a broken disk can hand the program: each case ends with a message and the
+// documented exit code, never a crash, a hang or a failure passed off as success.
+TEST_F(AppRun, BadInputGivesAMessageAndTheDocumentedExitCode) {
+  Write("file", "x");
+  fs::create_directories(dir_ / "folder");
+  Write("garbage.script", std::string("\x7f" "ELF\x02\x01\x00\xff\xfe\n\x00\x01 down", 16));
+  Write("long.script", "5 down 0 1 " + std::string(1 << 20, '7') + "\n");
+  Write("frame.script", "2147483648 quit\n");
+  Write("nan.script", "3 down 0 nan 5\n");
+  Write("lostshot.script", "2 screenshot " + Path("missing") + "/shot.png\n");
+  Write("dirshot.script", "2 screenshot " + Path("folder") + "\n");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+  const bool haveFull = fs::exists("/dev/full");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* mentions;
+  } cases[] = {
+      {{"--script", Path("garbage.script")}, 2, "garbage.script:1"},
+      {{"--script", Path("long.script")}, 2, "long.script:1"},
+      {{"--script", Path("frame.script")}, 2, "frame.script:1"},
+      {{"--script", Path("nan.script")}, 2, "not a number"},
+      {{"--script", Path("folder")}, 2, "folder"},
+      {{"--frames", "3", "--screenshot", Path("missing") + "/shot.png"}, 1, "cannot write the screenshot"},
+      {{"--frames", "3", "--screenshot", Path("folder")}, 1, "cannot write the screenshot"},
+      {{"--script", Path("lostshot.script")}, 1, "screenshot of the script"},
+      {{"--script", Path("dirshot.script")}, 1, "screenshot of the script"},
+      {{"--frames", "3", "--dump", Path("fifo")}, 1, "cannot write the dump"},
+      {{"--frames", "3", "--dump", Path("folder")}, 1, "cannot write the dump"},
+      {{"--frames", "3", "--data-dir", Path("file")}, 1, "data folder"},
+      {{"--frames", "3", "--screenshot", haveFull ? "/dev/full" : Path("folder")}, 1, "cannot write the screenshot"},
+      {{"--frames", "3", "--dump", haveFull ? "/dev/full" : Path("folder")}, 1, "cannot write the dump"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    c.args.insert(c.args.begin(), {"--headless", "--size", "64x64"});
+    EXPECT_EQ(Run(c.args), c.code) << err_;
+    EXPECT_NE(err_.find(c.mentions), std::string::npos) << err_;
+  }
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+  EXPECT_FALSE(fs::exists(Path("missing"))) << "a folder was made for a screenshot";
+  if (haveFull) {
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+}
+
+// Stored settings in any state let the game start; what cannot be read is kept aside, a link is
+// written through and stays a link.
+TEST_F(AppRun, DamagedOrOddSettingsFilesStillStart) {
+  std::string huge = "{";
+  for (int i = 0; i < 50000; ++i) huge += (i ? "," : "") + ("\"key" + std::to_string(i) + "\":{\"int\":1}");
+  huge += "}";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool keptAside;
+  } cases[] = {
+      {"empty", [](const fs::path& p) { std::ofstream(p) << ""; }, true},
+      {"truncated", [](const fs::path& p) { std::ofstream(p) << "{\"Data\": {\"int\": 1"; }, true},
+      {"of the wrong type", [](const fs::path& p) { std::ofstream(p) << "[1, 2, 3]"; }, true},
+      {"binary", [](const fs::path& p) { std::ofstream(p) << std::string("\x89PNG\r\n\x1a\n\0\0", 10); }, true},
+      {"huge", [&](const fs::path& p) { std::ofstream(p) << huge; }, false},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, false},
+      {"a link to /dev/null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, false},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+      {"a pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = dir_ / "data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    c.make(data / "settings.json");
+    const auto type = fs::symlink_status(data / "settings.json").type();
+    // A tap on Play writes a setting or two on the way into the sandbox.
+    Write("play.script", "3 down 0 32 16\n4 up 0\n30 quit\n");
+    eng::Settings::ResetToDataFolderForTests();  // as a fresh process starts
+    EXPECT_EQ(Run({"--headless", "--size", "64x64", "--script", Path("play.script")}), 0) << err_;
+    EXPECT_EQ(fs::exists(data / "settings.json.bad"), c.keptAside);
+    if (!c.keptAside) {
+      EXPECT_EQ(fs::symlink_status(data / "settings.json").type(), type) << "replaced by another kind";
+    }
   }
 }
 

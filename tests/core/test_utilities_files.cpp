@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "engine/core/files.h"
@@ -225,6 +228,112 @@ TEST(UtilFile, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(TempFilesIn(t.path), 0);
 }
 
+// What a write does to each kind of thing at the path: a link keeps being a link, a device or a pipe
+// is written in place (never replaced by a regular file), and what cannot take the text fails at
+// once instead of blocking.
+TEST(UtilFile, WritesGoThroughToWhatThePathNames) {
+  TempDir t;
+  Spit(t / "real.json", "old");
+  fs::create_symlink(t / "real.json", t / "link.json");
+  ASSERT_TRUE(File::WriteAllText(t / "link.json", "new"));
+  EXPECT_TRUE(fs::is_symlink(t / "link.json")) << "the link was replaced";
+  EXPECT_EQ(Slurp(t / "real.json"), "new");
+
+  // A relative link whose target does not exist yet: the target is made where the link points.
+  fs::create_directories(t / "sub");
+  fs::create_symlink("../made.json", t / "sub/dangling.json");
+  ASSERT_TRUE(File::WriteAllText(t / "sub/dangling.json", "made"));
+  EXPECT_TRUE(fs::is_symlink(t / "sub/dangling.json"));
+  EXPECT_EQ(Slurp(t / "made.json"), "made");
+
+  ASSERT_EQ(::mkfifo((t / "fifo").c_str(), 0644), 0);
+  LogCapture cap;
+  EXPECT_FALSE(File::WriteAllText(t / "fifo", "nobody reads")) << "a pipe without a reader must not block";
+  EXPECT_TRUE(fs::is_fifo(t / "fifo"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "nothing reads from it"));
+
+  fs::create_directories(t / "folder");
+  EXPECT_FALSE(File::WriteAllText(t / "folder", "x"));
+  EXPECT_TRUE(fs::is_directory(t / "folder"));
+
+  if (fs::exists("/dev/null")) {
+    fs::create_symlink("/dev/null", t / "null.json");
+    EXPECT_TRUE(File::WriteAllText(t / "null.json", "gone"));
+    EXPECT_TRUE(fs::is_symlink(t / "null.json"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(File::WriteAllText("/dev/full", "no room")) << "a full device is a failed write";
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+  EXPECT_EQ(TempFilesIn(t.path), 0);
+  EXPECT_EQ(TempFilesIn(t / "sub"), 0);
+}
+
+// Only temporary files of our own writes whose writer is gone are removed at start.
+TEST(UtilFile, StaleTempFilesOfDeadWritersAreRemoved) {
+  TempDir t;
+  // A process id that is surely not running: a child that has exited and been reaped.
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string d = std::to_string(dead), me = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".settings.json.tmp-" + d + "-0", true},
+      {".0123456789.tmp-" + d + "-17", true},
+      {".settings.json.tmp-" + me + "-3", false},  // a live writer may still rename it into place
+      {"settings.json", false},
+      {"settings.json.tmp-" + d + "-0", false},  // not hidden: not one of ours
+      {".settings.json.tmp-" + d, false},
+      {".settings.json.tmp-" + d + "-x", false},
+      {".settings.json.tmp--1", false},
+      {".notes.txt", false},
+  };
+  for (const auto& c : cases) Spit(t / c.name, "x");
+  fs::create_symlink(t / "settings.json", t / (".link.tmp-" + d + "-1"));
+  EXPECT_EQ(File::RemoveStaleTempFiles(t.path), 2);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(t / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_symlink(t / (".link.tmp-" + d + "-1"))) << "links are never ours";
+
+  // A start does it in the data folder and its save folder.
+  fs::create_directories(t / "save");
+  Spit(t / ("save/.123.tmp-" + d + "-0"), "half a record");
+  ASSERT_TRUE(DataFolders::Init(t.path));
+  EXPECT_FALSE(fs::exists(t / ("save/.123.tmp-" + d + "-0")));
+  EXPECT_FALSE(fs::exists(t / (".settings.json.tmp-" + d + "-0")));
+}
+
+// A writer killed at any moment leaves the old text or the new one, whole, and the next start
+// leaves no temporary file behind.
+TEST(UtilFile, AWriterKilledMidWriteLeavesAWholeFile) {
+  TempDir t;
+  const std::string path = t / "record";
+  // Big enough that a kill often lands inside a write.
+  const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
+  ASSERT_TRUE(File::WriteAllText(path, a));
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Log::SetStderr(false);
+      for (int i = 0;; ++i) File::WriteAllText(path, i % 2 ? a : b);
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(500, 40000)(rng));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string text = Slurp(path);
+    EXPECT_TRUE(text == a || text == b) << "a torn file of " << text.size() << " bytes";
+  }
+  ASSERT_TRUE(DataFolders::Init(t.path));
+  EXPECT_EQ(TempFilesIn(t.path), 0);
+}
+
 class UtilSettings : public ::testing::Test {
  protected:
   void SetUp() override { Settings::ResetForTests(file()); }
@@ -305,6 +414,37 @@ TEST_F(UtilSettings, CorruptFileIsMovedAside) {
   EXPECT_EQ(Slurp(file() + ".bad"), "{\"Data\": {\"int\": 1");
   EXPECT_EQ(Slurp(file() + ".bad.1"), "[1, 2]");
   EXPECT_EQ(Slurp(file() + ".bad.3"), "\xff\xfe garbage");
+}
+
+// A file we may not read still holds the player's keys: it is moved aside, never written over.
+TEST_F(UtilSettings, AnUnreadableFileIsKeptNotOverwritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
+  const std::string stored = "{\"Data\": {\"int\": 1}, \"Coins\": {\"int\": 900}}\n";
+  Spit(file(), stored);
+  ::chmod(file().c_str(), 0);
+  Restart();
+  LogCapture cap;
+  EXPECT_FALSE(Settings::HasKey("Coins"));
+  EXPECT_TRUE(cap.Contains(LogLevel::Error, "cannot be read"));
+  Settings::SetInt("Fresh", 1);
+  ::chmod((file() + ".bad").c_str(), 0644);
+  EXPECT_EQ(Slurp(file() + ".bad"), stored);
+}
+
+// Many keys (a file grown by some tool) load whole, each with its own value, and save back sorted.
+TEST_F(UtilSettings, ALargeFileLoadsEveryKey) {
+  std::string text = "{";
+  for (int i = 0; i < 20000; ++i) text += (i ? ", " : "") + ("\"k" + std::to_string(i) + "\": {\"int\": " + std::to_string(i * 7) + "}");
+  Spit(file(), text + ", \"k5\": {\"int\": -1}}");
+  Restart();
+  EXPECT_EQ(Settings::GetInt("k19999"), 19999 * 7);
+  EXPECT_EQ(Settings::GetInt("k5"), -1) << "a repeated key: the last one wins";
+  Settings::SetInt("k0", 1);
+  Restart();
+  EXPECT_EQ(Settings::GetInt("k0"), 1);
+  EXPECT_EQ(Settings::GetInt("k12345"), 12345 * 7);
+  const std::string saved = Slurp(file());
+  EXPECT_LT(saved.find("\"k10\""), saved.find("\"k2\"")) << "keys are written in sorted order";
 }
 
 TEST_F(UtilSettings, DamagedEntriesAreDroppedAndTheRestKept) {

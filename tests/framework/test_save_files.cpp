@@ -14,6 +14,7 @@
 #include "game/framework/hash_lib.h"
 #include "game/framework/runtime_storage_data.h"
 #include "game/framework/settings_override.h"
+#include "game/framework/static_variable.h"
 #include "tests/framework/spine_fixture.h"
 
 namespace {
@@ -111,6 +112,74 @@ TEST_F(SaveFileTest, BothRecordsSurviveARoundTrip) {
   EXPECT_EQ(*RuntimeStorageData::Sound, sound);
   ASSERT_NE(RuntimeStorageData::Player->GetItemData(PoolName::Mode2_SawBlade), nullptr);
   EXPECT_EQ(RuntimeStorageData::Player->GetItemData(PoolName::Mode2_SawBlade)->Level, 2);
+}
+
+// Save, load and save again: the files come out byte for byte the same.
+TEST_F(SaveFileTest, SavingWhatWasLoadedGivesIdenticalFiles) {
+  RuntimeStorageData::CreateData();
+  *RuntimeStorageData::Player = SamplePlayer();
+  RuntimeStorageData::Player->Id = "f00d-\xc3\xa9-id";  // non-ASCII text survives too
+  RuntimeStorageData::Sound->volumeMusic = 0.1f;
+  ASSERT_TRUE(RuntimeStorageData::SaveAllData());
+  const std::string player = ReadFile(RuntimeStorageData::_dataPlayer());
+  const std::string sound = ReadFile(RuntimeStorageData::_dataSound());
+  for (int generation = 0; generation < 3; ++generation) {
+    RuntimeStorageData::ResetForTests();
+    RuntimeStorageData::ReadData();
+    ASSERT_TRUE(RuntimeStorageData::SaveAllData());
+    EXPECT_EQ(ReadFile(RuntimeStorageData::_dataPlayer()), player) << "generation " << generation;
+    EXPECT_EQ(ReadFile(RuntimeStorageData::_dataSound()), sound) << "generation " << generation;
+  }
+  EXPECT_EQ(SaveFolderNames().size(), 2u) << "nothing kept aside, no temporary file left";
+}
+
+// White space after the record, as an editor or another tool leaves it, is no damage.
+TEST_F(SaveFileTest, TrailingWhiteSpaceAfterARecordIsAccepted) {
+  RuntimeStorageData::CreateData();
+  RuntimeStorageData::Player->Gold = 321;
+  ASSERT_TRUE(RuntimeStorageData::SaveAllData());
+  const std::string path = RuntimeStorageData::_dataPlayer();
+  const std::string record = ReadFile(path);
+  for (const char* tail : {"\n", "\r\n", "\n\n", " \t\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(tail)));
+    WriteFile(path, record + tail);
+    RuntimeStorageData::ResetForTests();
+    RuntimeStorageData::ReadData();
+    EXPECT_EQ(RuntimeStorageData::Player->Gold, 321);
+    EXPECT_FALSE(fs::exists(path + ".bad"));
+  }
+  // White space inside the record still is damage: the strict reader is not loosened.
+  WriteFile(path, record.substr(0, 8) + "\n" + record.substr(8));
+  RuntimeStorageData::ResetForTests();
+  RuntimeStorageData::ReadData();
+  EXPECT_EQ(RuntimeStorageData::Player->Gold, 0);
+  EXPECT_TRUE(fs::exists(path + ".bad"));
+}
+
+// Save files that are not files: read as missing (a fresh record), never a hang or a crash; a
+// link to a device is written through and stays a link.
+TEST_F(SaveFileTest, SaveFilesThatAreLinksToDevicesOrFoldersGiveFreshRecords) {
+  const std::string path = RuntimeStorageData::_dataPlayer();
+  fs::create_directories(SaveFolder());
+  for (const char* device : {"/dev/null", "/dev/zero", "/dev/urandom"}) {
+    if (!fs::exists(device)) continue;
+    SCOPED_TRACE(device);
+    fs::remove(path);
+    fs::create_symlink(device, path);
+    RuntimeStorageData::ResetForTests();
+    RuntimeStorageData::ReadData();
+    EXPECT_EQ(RuntimeStorageData::Player->Gold, 0);
+    RuntimeStorageData::Player->Gold = 5;
+    RuntimeStorageData::SaveAllData();
+    EXPECT_TRUE(fs::is_symlink(path));
+  }
+  fs::remove(path);
+  fs::create_directories(path);
+  RuntimeStorageData::ResetForTests();
+  RuntimeStorageData::ReadData();
+  EXPECT_EQ(RuntimeStorageData::Player->Gold, 0);
+  EXPECT_FALSE(RuntimeStorageData::SaveData(path, RuntimeStorageData::Player));
+  EXPECT_TRUE(fs::is_directory(path));
 }
 
 TEST_F(SaveFileTest, FileNamesAreDecimalDigestsInThePersistentFolder) {

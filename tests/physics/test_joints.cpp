@@ -286,3 +286,27 @@ TEST_F(JointTest, JointWithoutABodyStaysInert) {
 }
 
 }  // namespace
+
+// A drag spring can end up between two bodies that do not move under forces (a kinematic
+// carrier and a kinematic body): nothing may turn non-finite.
+TEST_F(JointTest, SpringBetweenTwoKinematicBodiesStaysFinite) {
+  Object* carrier = MakeBox("carrier", {0, 0}, {0.1f, 0.1f}, true, RigidbodyType2D::Kinematic);
+  Object* b = MakeBox("b", {0.5f, 0}, {0.5f, 0.5f}, true, RigidbodyType2D::Kinematic);
+  auto* sj = carrier->AddComponent<SpringJoint2D>();
+  sj->set_autoConfigureConnectedAnchor(false);
+  sj->set_autoConfigureDistance(false);
+  sj->set_connectedBody(b->GetComponent<Rigidbody2D>());
+  sj->set_distance(0.05f);
+  sj->set_dampingRatio(0.8f);
+  sj->set_frequency(3.0f);
+  for (int i = 0; i < 30; ++i) {
+    carrier->transform()->SetPosition({-0.3f * i, 0.6f * i, 0});
+    Steps(1);
+    for (Object* o : {carrier, b}) {
+      auto* rb = o->GetComponent<Rigidbody2D>();
+      ASSERT_TRUE(std::isfinite(rb->velocity().x) && std::isfinite(rb->velocity().y) &&
+                  std::isfinite(rb->angularVelocity()) && std::isfinite(rb->rotation()))
+          << o->name() << " at step " << i;
+    }
+  }
+}
