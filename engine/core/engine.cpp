@@ -27,8 +27,12 @@ void Engine::RemoveModule(EngineModule* m) {
 }
 
 void Engine::RunPhase(Phase p) {
-  // A copy: a module may remove itself during its phase.
-  auto mods = modules_;
+  // A snapshot: a module may add or remove modules during its phase. The outermost phase reuses one
+  // buffer, so a steady frame allocates nothing here; a phase run from inside another takes its own.
+  std::vector<EngineModule*> nested;
+  std::vector<EngineModule*>& mods = phaseDepth_ == 0 ? phaseScratch_ : nested;
+  mods.assign(modules_.begin(), modules_.end());
+  ++phaseDepth_;
   for (EngineModule* m : mods) {
     try {
       m->OnPhase(p);
@@ -36,6 +40,7 @@ void Engine::RunPhase(Phase p) {
       Log::Exception(std::string("Engine module: ") + e.what());
     }
   }
+  --phaseDepth_;
 }
 
 void Engine::RunFrame(float unscaledDelta) {

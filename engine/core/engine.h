@@ -64,6 +64,8 @@ class Engine {
   Engine() = default;
   void RunPhase(Phase p);
   std::vector<EngineModule*> modules_;
+  std::vector<EngineModule*> phaseScratch_;  // the outermost phase's snapshot of modules_
+  int phaseDepth_ = 0;
   float accumulator_ = 0.0f;
   bool quitRequested_ = false;
   bool quitting_ = false;
