@@ -3,6 +3,7 @@
 // second form, drawing the map look and the crates to the 1280x720 offscreen surface.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -24,15 +25,7 @@
 
 namespace {
 
-void Reset() {
-  eng::Engine::Get().ResetForTests();
-  eng::Routines::ResetForTests();
-  eng::Tweens::ResetForTests();
-  eng::PhysicsWorld::ResetForTests();
-  eng::Input::ResetForTests();
-  game::ResetForTests();
-  eng::Random::Seed(1);
-}
+void Reset() { bench::ResetGameWorld(); }
 
 void RunArena(benchmark::State& state, bool offscreen) {
   Reset();

@@ -4,6 +4,7 @@
 // hit every frame for 2 s) with its three lightning strikes.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -27,15 +28,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-void Reset() {
-  eng::Engine::Get().ResetForTests();
-  eng::Routines::ResetForTests();
-  eng::Tweens::ResetForTests();
-  eng::PhysicsWorld::ResetForTests();
-  eng::Input::ResetForTests();
-  game::ResetForTests();
-  eng::Random::Seed(1);
-}
+void Reset() { bench::ResetGameWorld(); }
 
 void Frames(int n) {
   for (int i = 0; i < n; ++i) eng::Engine::Get().RunFrame(kFrame);

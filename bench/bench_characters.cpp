@@ -4,6 +4,7 @@
 // offscreen surface.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -25,15 +26,7 @@
 
 namespace {
 
-void Reset() {
-  eng::Engine::Get().ResetForTests();
-  eng::Routines::ResetForTests();
-  eng::Tweens::ResetForTests();
-  eng::PhysicsWorld::ResetForTests();
-  eng::Input::ResetForTests();
-  game::ResetForTests();
-  eng::Random::Seed(1);
-}
+void Reset() { bench::ResetGameWorld(); }
 
 void RunCharacters(benchmark::State& state, bool offscreen) {
   Reset();

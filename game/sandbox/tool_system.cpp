@@ -218,6 +218,13 @@ void ToolCore::ForgetJoined() {
   for (Joined& j : joined_) j = {};
 }
 
+void ToolCore::BecomeTwoPoint() {
+  toolPoint = ToolPoint::TwoPoint;
+  if (eng::Collider2D* c = col.Get()) c->set_enabled(false);
+  if (eng::Rigidbody2D* b = rb.Get()) b->set_bodyType(eng::RigidbodyType2D::Dynamic);
+  eng::Log::Info("Setup Extra Joint");
+}
+
 void ToolCore::NoteJoined(size_t index, eng::Rigidbody2D* body) {
   if (index >= 2) return;
   joined_[index].body = body;
@@ -338,10 +345,7 @@ void RopeTool::SetupJoint(eng::Rigidbody2D* rb2d, Vector2 point) {
 }
 
 void RopeTool::SetupExtraJoint(eng::Rigidbody2D* rb2d, Vector2 point) {
-  toolPoint = ToolPoint::TwoPoint;
-  if (eng::Collider2D* c = col.Get()) c->set_enabled(false);
-  if (eng::Rigidbody2D* b = rb.Get()) b->set_bodyType(eng::RigidbodyType2D::Dynamic);
-  eng::Log::Info("Setup Extra Joint");
+  BecomeTwoPoint();
   eng::DistanceJoint2D* j = distanceJoint2D.size() > 1 ? distanceJoint2D[1].Get() : nullptr;
   if (!j) return;
   j->set_connectedBody(rb2d);
@@ -388,10 +392,7 @@ void SpringToolBase::SetupJoint(eng::Rigidbody2D* rb2d, Vector2 point) {
 }
 
 void SpringToolBase::SetupExtraJoint(eng::Rigidbody2D* rb2d, Vector2 point) {
-  toolPoint = ToolPoint::TwoPoint;
-  if (eng::Collider2D* c = col.Get()) c->set_enabled(false);
-  if (eng::Rigidbody2D* b = rb.Get()) b->set_bodyType(eng::RigidbodyType2D::Dynamic);
-  eng::Log::Info("Setup Extra Joint");
+  BecomeTwoPoint();
   eng::SpringJoint2D* j = springJoint2D.size() > 1 ? springJoint2D[1].Get() : nullptr;
   if (!j) return;
   j->set_connectedBody(rb2d);

@@ -121,6 +121,9 @@ class ToolCore : public eng::Component {
  protected:
   // Both joints have been let go of their bodies (a new gesture, or the tool removed).
   void ForgetJoined();
+  // The second anchor is being joined: the tool hangs between two ends, its own hook collider off
+  // and its body free.
+  void BecomeTwoPoint();
   // Records what joint `index` is now joined to.
   void NoteJoined(size_t index, eng::Rigidbody2D* body);
 

@@ -27,28 +27,17 @@
 #include "game/ui/sandbox_hud.h"
 #include "tests/render/sandbox_frame_scene.h"
 #include "tests/sandbox/sandbox_fixture.h"
+#include "tests/ui/play_screen_fixture.h"
 
 namespace {
 
 const char* kReference = RAGYARD_SOURCE_DIR "/tests/data/sandbox_frame_640x360.png";
 
-class SandboxPicture : public SandboxTest {
+class SandboxPicture : public PlayScreenTest {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
-    eng::UI::ResetForTests();
-    content::ResetItemCatalogueForTests();
-    ASSERT_TRUE(eng::Display::OpenHeadless(640, 360));
-    eng::InputModule::SetWindowSize(640, 360);
-    eng::UI::SetScreenSize(640, 360);
-    eng::UI::Install();
-    RegisterPlayScene();
-    eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
-  }
-  void TearDown() override {
-    SandboxTest::TearDown();
-    eng::UI::ResetForTests();
-    content::ResetItemCatalogueForTests();
+    PlayScreenTest::SetUp();
+    OpenPlayScreens(640, 360);
   }
 };
 

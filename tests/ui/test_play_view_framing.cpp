@@ -18,31 +18,18 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/ui/canvas_manager.h"
 #include "game/ui/sandbox_hud.h"
-#include "tests/sandbox/sandbox_fixture.h"
+#include "tests/ui/play_screen_fixture.h"
 
 namespace {
 
 using eng::Vector2;
 using eng::Vector3;
 
-class PlayViewFraming : public SandboxTest {
+class PlayViewFraming : public PlayScreenTest {
  protected:
-  void TearDown() override {
-    SandboxTest::TearDown();
-    eng::UI::ResetForTests();
-    content::ResetItemCatalogueForTests();
-  }
-
   // The play scene in a w x h window, on the sandbox screen at the sandbox zoom.
   void Open(int w, int h) {
-    eng::UI::ResetForTests();
-    content::ResetItemCatalogueForTests();
-    ASSERT_TRUE(eng::Display::OpenHeadless(w, h));
-    eng::InputModule::SetWindowSize(w, h);
-    eng::UI::SetScreenSize(w, h);
-    eng::UI::Install();
-    RegisterPlayScene();
-    eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
+    OpenPlayScreens(w, h);
     Frames(2);
     CanvasManager::Get()->StartGame();
     // The sandbox zoom at once (the camera tweens to it), then a frame for the framing to follow.

@@ -25,26 +25,15 @@
 #include "game/ui/canvas_manager.h"
 #include "game/ui/sandbox_hud.h"
 #include "tests/sandbox/sandbox_fixture.h"
+#include "tests/ui/play_screen_fixture.h"
 
 namespace {
 
-class ScreensEndToEnd : public SandboxTest {
+class ScreensEndToEnd : public PlayScreenTest {
  protected:
   void SetUp() override {
-    SandboxTest::SetUp();
-    eng::UI::ResetForTests();
-    content::ResetItemCatalogueForTests();
-    ASSERT_TRUE(eng::Display::OpenHeadless(640, 360));
-    eng::InputModule::SetWindowSize(640, 360);
-    eng::UI::SetScreenSize(640, 360);
-    eng::UI::Install();
-    RegisterPlayScene();
-    eng::World::Get().LoadSceneImmediate(content::kPlaySceneIndex);
-  }
-  void TearDown() override {
-    SandboxTest::TearDown();
-    eng::UI::ResetForTests();
-    content::ResetItemCatalogueForTests();
+    PlayScreenTest::SetUp();
+    OpenPlayScreens(640, 360);
   }
 
   static void Shot(const std::string& name) {
