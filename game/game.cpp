@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "game/content/sound_recipes.h"
 #include "game/content/play_scene.h"
+#include "game/ads/ads_services.h"
 #include "game/framework/mono_singleton.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
@@ -18,6 +19,7 @@ void RegisterGame() {
   SoundSettings::Load();
   // With a device the sounds are made on a worker while the game starts; without one nothing needs them.
   if (eng::Audio::deviceOpen()) eng::Audio::PrepareInBackground(content::AllAudioClips());
+  qvkit::ads::StartAdsServices();
   RegisterPlayScene();
   // The start scene and the loading screen come later; for now the program opens on the play scene.
   eng::World::Get().LoadScene(1);

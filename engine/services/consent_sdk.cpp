@@ -10,6 +10,8 @@
 
 namespace eng::services {
 
+using ump::ConsentSdk;
+
 namespace {
 constexpr const char* kAnswerKey = "consent_sim.answer";  // 1 consent, 0 refusal, missing: not asked
 std::optional<std::string> g_region;
@@ -24,6 +26,8 @@ void WriteTcf(bool consent) {
   p.SetString("IABTCF_VendorConsents", vendors);
 }
 }  // namespace
+
+namespace ump {
 
 const char* ConsentStatusName(ConsentStatus s) {
   switch (s) {
@@ -128,6 +132,8 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
     });
   }
 }
+
+}  // namespace ump
 
 // ---- preferences ----
 

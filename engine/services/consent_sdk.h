@@ -19,6 +19,10 @@
 
 namespace eng::services {
 
+// The ad kit's consent SDK (its own namespace: the start scene's consent wrapper has another
+// stand-in with a different surface).
+namespace ump {
+
 enum class ConsentStatus { Unknown, NotRequired, Required, Obtained };
 const char* ConsentStatusName(ConsentStatus s);
 enum class PrivacyOptionsRequirementStatus { Unknown, NotRequired, Required };
@@ -89,6 +93,8 @@ class ConsentForm : public std::enable_shared_from_this<ConsentForm> {
   // Puts the dialog up; onDismissed runs once the player has answered.
   void Show(std::function<void(std::optional<FormError>)> onDismissed);
 };
+
+}  // namespace ump
 
 // ---- the phone's preferences, where the consent SDK writes the TCF strings ----
 

@@ -7,8 +7,8 @@
 
 namespace qvkit::ads::admob {
 
-using eng::services::ConsentSdk;
-using eng::services::ConsentStatus;
+using eng::services::ump::ConsentSdk;
+using eng::services::ump::ConsentStatus;
 
 namespace {
 template <class F>
@@ -26,7 +26,7 @@ void GoogleUMPConsent::RequestConsent() {
   StartWatchdog(UpdateTimeoutSeconds);
   std::weak_ptr<GoogleUMPConsent> weak = weak_from_this();
   // New default parameters: the debug geography is not sent.
-  ConsentSdk::Get().Update(eng::services::ConsentRequestParameters{}, [weak](std::optional<FormError> error) {
+  ConsentSdk::Get().Update(eng::services::ump::ConsentRequestParameters{}, [weak](std::optional<FormError> error) {
     Hop(weak, [error](GoogleUMPConsent& self) { self.OnConsentInfoUpdated(error); });
   });
 }
@@ -35,7 +35,7 @@ bool GoogleUMPConsent::CanRequestAds() { return ConsentSdk::Get().CanRequestAds(
 
 bool GoogleUMPConsent::IsPrivacyOptionsRequired() const {
   return ConsentSdk::Get().GetPrivacyOptionsRequirementStatus() ==
-         eng::services::PrivacyOptionsRequirementStatus::Required;
+         eng::services::ump::PrivacyOptionsRequirementStatus::Required;
 }
 
 void GoogleUMPConsent::ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> onDone) {
@@ -79,7 +79,7 @@ void GoogleUMPConsent::OnConsentInfoUpdated(std::optional<FormError> error) {
   if (sdk.GetConsentStatus() == ConsentStatus::Required && sdk.IsConsentFormAvailable()) {
     StartWatchdog(LoadFormTimeoutSeconds);
     std::weak_ptr<GoogleUMPConsent> weak = weak_from_this();
-    sdk.LoadConsentForm([weak](std::shared_ptr<eng::services::ConsentForm> form, std::optional<FormError> err) {
+    sdk.LoadConsentForm([weak](std::shared_ptr<eng::services::ump::ConsentForm> form, std::optional<FormError> err) {
       Hop(weak, [form, err](GoogleUMPConsent& self) { self.OnConsentFormLoaded(form, err); });
     });
     return;
@@ -87,7 +87,7 @@ void GoogleUMPConsent::OnConsentInfoUpdated(std::optional<FormError> error) {
   FireOnDismissed();
 }
 
-void GoogleUMPConsent::OnConsentFormLoaded(std::shared_ptr<eng::services::ConsentForm> form,
+void GoogleUMPConsent::OnConsentFormLoaded(std::shared_ptr<eng::services::ump::ConsentForm> form,
                                            std::optional<FormError> error) {
   if (dismissedFired_) return;  // a form that loads after the time-out is never shown
   CancelWatchdog();

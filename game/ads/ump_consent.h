@@ -17,7 +17,7 @@
 
 namespace qvkit::ads::admob {
 
-using eng::services::FormError;
+using eng::services::ump::FormError;
 
 class GoogleUMPConsent : public IConsentProvider, public std::enable_shared_from_this<GoogleUMPConsent> {
  public:
@@ -34,7 +34,7 @@ class GoogleUMPConsent : public IConsentProvider, public std::enable_shared_from
   bool IsPrivacyOptionsRequired() const;
   void ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> onDone);
 
-  eng::services::DebugGeography debugGeography = eng::services::DebugGeography::EEA;
+  eng::services::ump::DebugGeography debugGeography = eng::services::ump::DebugGeography::EEA;
 
   bool requestInFlight() const { return requestInFlight_; }
 
@@ -42,7 +42,7 @@ class GoogleUMPConsent : public IConsentProvider, public std::enable_shared_from
   void StartWatchdog(float seconds);
   static void WatchForTimeout(float seconds, CancellationToken token, std::function<void()> callback);
   void OnConsentInfoUpdated(std::optional<FormError> error);
-  void OnConsentFormLoaded(std::shared_ptr<eng::services::ConsentForm> form, std::optional<FormError> error);
+  void OnConsentFormLoaded(std::shared_ptr<eng::services::ump::ConsentForm> form, std::optional<FormError> error);
   void OnConsentDismissed(std::optional<FormError> error);
   void FireOnDismissed();
   void CancelWatchdog();

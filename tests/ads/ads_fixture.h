@@ -37,7 +37,7 @@ class AdsTest : public SpineTest {
     qvkit::ads::admob::GoogleAdsMediation::ResetForTests();
     qvkit::ads::admob::GoogleAdsAppOpen::SetClockForTests(nullptr);
     eng::services::MobileAds::Get().ResetForTests();
-    eng::services::ConsentSdk::Get().ResetForTests();
+    eng::services::ump::ConsentSdk::Get().ResetForTests();
     eng::services::AttributionSdk::Get().ResetForTests();
     eng::services::TcfPreferences::Get().ResetForTests();
     eng::services::AdPresenter::Get().ResetForTests();

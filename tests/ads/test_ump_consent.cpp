@@ -3,8 +3,8 @@
 #include "tests/ads/ads_fixture.h"
 
 using namespace qvkit::ads::admob;
-using eng::services::ConsentSdk;
-using eng::services::ConsentStatus;
+using eng::services::ump::ConsentSdk;
+using eng::services::ump::ConsentStatus;
 using eng::services::TcfPreferences;
 
 namespace {
@@ -13,7 +13,7 @@ constexpr const char* kTimeout = "[GoogleUMPConsent] Timed out waiting for conse
 
 class UmpConsentTest : public AdsTest {
  protected:
-  eng::services::ConsentScenario& Scenario() { return ConsentSdk::Get().scenario(); }
+  eng::services::ump::ConsentScenario& Scenario() { return ConsentSdk::Get().scenario(); }
   std::shared_ptr<GoogleUMPConsent> consent = std::make_shared<GoogleUMPConsent>();
   EventProbe dismissed;
   void SetUp() override {
@@ -25,7 +25,7 @@ class UmpConsentTest : public AdsTest {
 TEST_F(UmpConsentTest, DismissalScenarios) {
   struct Case {
     const char* name;
-    std::function<void(eng::services::ConsentScenario&)> setup;
+    std::function<void(eng::services::ump::ConsentScenario&)> setup;
     double answerAt;  // when the player answers the form (< 0: never)
     double dismissedBy;
     bool timeoutWarning;

@@ -1,9 +1,11 @@
 // The stand-ins for the outside ad, consent and attribution services, as the kit sees them.
 #include <thread>
 
+#include "engine/ui/selectable.h"
 #include "tests/ads/ads_fixture.h"
 
 using namespace eng::services;
+using namespace eng::services::ump;
 
 namespace {
 
@@ -244,4 +246,37 @@ TEST_F(AdStandInTest, WorkerDeliveriesRunInDueOrderBeforeTheFramesMainQueue) {
   EXPECT_EQ(order, (std::vector<int>{1, 3, 2}));
   EXPECT_EQ(offMain.load(), 1);
   EXPECT_EQ(w.pending(), 0);
+}
+
+TEST_F(AdStandInTest, WindowButtonsCloseTheAdAndAnswerTheForm) {
+  Sdk().Initialize({});
+  Advance(0.5);
+  std::shared_ptr<FullScreenAd> ad;
+  Sdk().Load(AdFormat::Interstitial, "inter", [&](auto a, auto) { ad = a; });
+  Advance(1.0);
+  ASSERT_TRUE(ad);
+  std::atomic<int> closed{0};
+  ad->OnAdFullScreenContentClosed.Subscribe([&] { ++closed; });
+  ad->Show();
+  Step();
+  eng::Object* panel = eng::World::Get().Find("FullScreenAd");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->FindDeep("Close"), nullptr);
+  EXPECT_FALSE(panel->FindDeep("Close")->activeInHierarchy()) << "no usable close button during the countdown";
+  Advance(3.0);
+  eng::Object* close = panel->FindDeep("Close");
+  ASSERT_NE(close, nullptr);
+  ASSERT_TRUE(close->activeInHierarchy());
+  close->GetComponent<eng::Button>()->Press();
+  Step();
+  EXPECT_EQ(closed.load(), 1);
+  EXPECT_EQ(eng::World::Get().Find("FullScreenAd"), nullptr) << "the panel is gone";
+
+  bool answer = false;
+  Presenter().ShowConsent([&](bool consent) { answer = consent; });
+  eng::Object* form = eng::World::Get().Find("ConsentForm");
+  ASSERT_NE(form, nullptr);
+  form->FindDeep("Consent")->GetComponent<eng::Button>()->Press();
+  EXPECT_TRUE(answer);
+  EXPECT_FALSE(Presenter().consentShowing());
 }
