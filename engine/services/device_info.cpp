@@ -8,6 +8,7 @@ namespace {
 struct State {
   int width = 0, height = 0;  // 0: the display's
   float left = 0, bottom = 0, right = 0, top = 0;
+  bool reachable = true;
 };
 State& S() {
   static State s;
@@ -27,6 +28,9 @@ SafeArea DeviceInfo::safeArea() {
 ScreenOrientation DeviceInfo::orientation() {
   return screenWidth() >= screenHeight() ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
 }
+
+bool DeviceInfo::internetReachable() { return S().reachable; }
+void DeviceInfo::SetInternetReachable(bool on) { S().reachable = on; }
 
 void DeviceInfo::SetScreenForTests(int width, int height) {
   S().width = width;

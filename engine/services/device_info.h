@@ -15,6 +15,9 @@ struct DeviceInfo {
   static int screenHeight();
   static SafeArea safeArea();
   static ScreenOrientation orientation();
+  // Whether the device has any internet connection (the stand-in: on unless switched off).
+  static bool internetReachable();
+  static void SetInternetReachable(bool on);
 
   // Tests (and a simulated notch): a fixed screen size and the insets of the safe area.
   static void SetScreenForTests(int width, int height);
