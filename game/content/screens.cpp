@@ -13,6 +13,7 @@
 #include "engine/ui/ui_builder.h"
 #include "game/content/hud_layout.h"
 #include "game/content/sound_table.h"
+#include "game/content/translations.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
@@ -317,6 +318,7 @@ CanvasManager* BuildScreens() {
   cm->ControlUICanvas = control->GetComponent<CharacterControlUICanvas>();
   cm->KillUICanvas = kill;
   cm->QCoinUICanvas = shop;
+  for (Object* screen : {mainScreen, game, kill, control, shop}) LocalizeTexts(screen);
   // The main screen is already up when the scene starts, so the first frame shows no fade from
   // an empty screen.
   mainScreen->SetActive(true);
