@@ -17,6 +17,7 @@
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_counter.h"
 #include "game/ui/sandbox_hud.h"
 #include "game/ui/ui_animation.h"
 
@@ -79,7 +80,9 @@ void CoinBox(Object* parent, const UiRect& r) {
   eng::Image* coin = UB::MakeImage(b, "Coin", UiRect::At({0, 0.5f}, {56, 56}, {48, 0}), UB::CircleSprite(), kAccent);
   coin->set_raycastTarget(false);
   Label(coin->gameObject(), "Q", UiRect::Fill(), "Q", 34, Color::FromHex(0x7A5A00));
-  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight);
+  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight)
+      ->gameObject()
+      ->AddComponent<QCoinCaculate>();
 }
 
 CanvasManager* Manager() { return CanvasManager::Current(); }
