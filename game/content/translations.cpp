@@ -2,6 +2,8 @@
 // stays as it is; so does Halloween, a name in every column.
 #include "game/content/translations.h"
 
+#include <algorithm>
+
 #include "engine/render/paint.h"
 #include "engine/render/texture.h"
 #include "engine/ui/text.h"
@@ -70,6 +72,7 @@ const Row kRows[] = {
     {"Map", "地图", "Carte", "マップ", "Mapa", "Mapa"},
     {"Pause", "暂停", "Pause", "一時停止", "Pausar", "Pausa"},
     {"Auto", "自动", "Automatique", "自動", "Automático", "Automático"},
+    {"Auto\nAttack", "自动\n攻击", "Attaque\nauto", "自動\n攻撃", "Ataque\nauto", "Ataque\nauto"},
     {"Upgrade", "升级", "Améliorer", "強化", "Melhorar", "Mejorar"},
     {"Melee", "近战", "Mêlée", "近接", "Corpo a corpo", "Cuerpo a cuerpo"},
     {"Gun", "枪", "Arme", "銃", "Arma", "Arma"},
@@ -176,7 +179,12 @@ void LocalizeTexts(eng::Object* root) {
     if (t->gameObject()->GetComponent<LanguageLocalization>()) continue;
     bool known = false;
     for (const auto& r : rows) known = known || r.defaultText == t->text();
-    if (known) t->gameObject()->AddComponent<LanguageLocalization>();
+    if (!known) continue;
+    // Translations run longer than the English labels: they shrink to fit their button rather
+    // than break a word.
+    t->set_resizeTextForBestFit(true);
+    t->SetBestFitRange(std::max(8, t->fontSize() * 2 / 5), t->fontSize());
+    t->gameObject()->AddComponent<LanguageLocalization>();
   }
 }
 
