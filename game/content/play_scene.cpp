@@ -35,6 +35,7 @@
 #include "game/sandbox/sandbox_keys.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_shop.h"
 #include "game/sandbox/power_systerm.h"
 #include "game/sandbox/tool_system.h"
 
@@ -136,7 +137,17 @@ void BuildDrag() {
 void BuildGameManager() {
   Object* gmObj = Object::Create("GameManager");
   gmObj->AddComponent<GameManager>();
-  gmObj->AddComponent<SandboxKeys>()->testObject = kTestObjectId;
+  auto* keys = gmObj->AddComponent<SandboxKeys>();
+  keys->testObject = kTestObjectId;
+  keys->openShop = [] {
+    QCoinUICanvas* shop = QCoinUICanvas::Current();
+    GameManager* gm = GameManager::Get();
+    if (!shop || !gm) return;
+    if (gm->Mode == GameMode::KillThem)
+      shop->SelectShopFromKillThem();
+    else
+      shop->SelectShopFromGame();
+  };
 }
 
 void BuildRaycast() {
