@@ -206,9 +206,16 @@ void NativeOverlayBridge::UserClick() {
 
 void NativeOverlayBridge::SyncStrip() {
   if (fullScreen() || destroyed_) return;
-  if (!strip_)
-    strip_ = AdPresenter::Get().AddBanner(
-        {args_.unitId, args_.yFromTop < 1.0f ? BannerEdge::Top : BannerEdge::Bottom, static_cast<int>(args_.height)});
+  if (!strip_) {
+    BannerVisual v{args_.unitId, args_.yFromTop < 1.0f ? BannerEdge::Top : BannerEdge::Bottom,
+                   static_cast<int>(args_.height)};
+    v.hasRect = true;
+    v.x = args_.x;
+    v.yFromTop = args_.yFromTop;
+    v.width = args_.width;
+    v.height = args_.height;
+    strip_ = AdPresenter::Get().AddBanner(v);
+  }
   AdPresenter::Get().SetBannerVisible(strip_, visible_ && loaded_);
 }
 

@@ -385,6 +385,17 @@ void QuorvexAdsManager::ShowAd(AD_TYPE key, Completion onComplete, std::optional
                       minShowDelayOverride);
 }
 
+void QuorvexAdsManager::ShowAd(const std::string& key, std::function<void(bool)> onComplete,
+                               std::optional<float> minShowDelayOverride) {
+  std::optional<AD_TYPE> k = eng::EnumParse<AD_TYPE>(key);
+  if (!k) {
+    eng::Log::Warning(eng::Format("[GameAds] Không tìm thấy ad unit key: {0}", key));
+    Complete(onComplete, false);
+    return;
+  }
+  ShowAd(*k, std::move(onComplete), minShowDelayOverride);
+}
+
 void QuorvexAdsManager::ReleaseAfterShow() {
   if (ticket_) {
     if (ticket_->released) return;

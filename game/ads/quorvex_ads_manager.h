@@ -25,6 +25,7 @@
 #include "game/ads/admob_units.h"
 #include "game/ads/ads_manager.h"
 #include "game/ads/quorvex_units.h"
+#include "game/ui/coin_shop.h"
 
 namespace eng {
 class RectTransform;
@@ -36,7 +37,7 @@ class GoogleAdsMediation;
 
 namespace qvkit::ads::main {
 
-class QuorvexAdsManager : public eng::Component {
+class QuorvexAdsManager : public eng::Component, public AdShowFront {
  public:
   using Completion = std::function<void(bool)>;
 
@@ -50,6 +51,9 @@ class QuorvexAdsManager : public eng::Component {
   void Initialize(std::function<void()> onInitialized);
   bool Initialized() const { return _initialized; }
   void ShowAd(AD_TYPE key, Completion onComplete, std::optional<float> minShowDelayOverride = std::nullopt);
+  // The coin shop's way in: the key by its name ("OPEN_AD_NATIVE").
+  void ShowAd(const std::string& key, std::function<void(bool)> onComplete,
+              std::optional<float> minShowDelayOverride) override;
   void ShowMultiAd(Completion onComplete, bool onlyLastAdCallback, const std::vector<AD_TYPE>& keys);
   void StopLoadingAd(AD_TYPE key);
   void OnLoadingSceneLoaded() { _startCheckShowAppOpenAds = true; }
