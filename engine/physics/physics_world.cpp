@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -122,7 +123,10 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
   std::unique_ptr<b2World> world;
   b2Body* ground = nullptr;
   std::unordered_map<const Object*, Rigidbody2D*> bodyByObject;
-  std::unordered_map<uint64_t, Pair> solid, trigger;
+  // Contact pairs come and go every step; their nodes are recycled from a pool of their own so a
+  // steady frame does not allocate. Declared before the maps that draw from it.
+  std::pmr::unsynchronized_pool_resource pairNodes;
+  std::pmr::unordered_map<uint64_t, Pair> solid{&pairNodes}, trigger{&pairNodes};
   std::vector<std::pair<uint64_t, bool>> lingering;  // key, is trigger
   std::vector<Event> events;
   std::vector<Event> pendingEvents;  // recorded while delivering: next delivery
