@@ -169,8 +169,6 @@ Object* BuildKillUICanvas() {
     kill->lstButton.emplace_back(b->gameObject());
   }
   // The tiles sit right of the strip; SelectTab puts their container back at this place.
-  eng::Image* well = RoundPanel(panel, "ItemPanel", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {280, 0}, {560, 420}}, kPanel, 24);
-  well->set_raycastTarget(false);
   Object* grid = UB::MakeObject(panel, "itemContainer",
                                 {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {KillUICanvas::kContainerX, 0}, {520, 400}});
   auto* layout = grid->AddComponent<eng::GridLayoutGroup>();
