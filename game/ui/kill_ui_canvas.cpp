@@ -230,6 +230,8 @@ void KillUICanvas::Clear() {
 void KillUICanvas::Home() {
   if (IsPaused()) return;
   Click();
+  // A tab chosen just before must not turn placing back on over the main screen.
+  spawnDelay_.Kill();
   if (CanvasManager* cm = CanvasManager::Current()) cm->SelectCanvas("Main");
   if (GameManager* gm = GameManager::Get()) gm->State = Gameplay::None;
   if (SpawnSystem* s = SpawnSystem::Get()) s->ClearAllObject();
