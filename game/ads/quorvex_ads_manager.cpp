@@ -71,6 +71,16 @@ std::optional<ShowForm> FormOf(const std::shared_ptr<AdsObject>& unit, bool nati
                     &i->OnLoadSucceed()};
   return std::nullopt;
 }
+
+// Starts a show. A show that did not start and will never call back (an app-open ad that expired)
+// is answered as refused.
+void RunShow(const ShowForm& f, const QuorvexAdsManager::Completion& unitDone) {
+  bool shown = false;
+  AdEvent::Token t = f.onAdShow ? f.onAdShow->Subscribe([&shown] { shown = true; }) : 0;
+  f.show(unitDone);
+  if (f.onAdShow) f.onAdShow->Unsubscribe(t);
+  if (!shown && !f.callsBack) unitDone(false);
+}
 }  // namespace
 
 QuorvexAdsManager::QuorvexAdsManager() = default;
@@ -358,21 +368,11 @@ void QuorvexAdsManager::ShowAd(AD_TYPE key, Completion onComplete, std::optional
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  std::weak_ptr<ShowTicket> ticket = ticket_;
-  // The completion the unit calls: false (refused, failed) releases the front as a close would.
-  Completion unitDone = [this, alive, ticket, onComplete](bool ok) {
-    if (!ok && alive.lock() && ticket.lock() && ticket.lock() == ticket_) ReleaseAfterShow();
-    Complete(onComplete, ok);
-  };
-  auto showStep = [this, alive, ticket, key, form = *form, unitDone] {
+  Completion unitDone = ReleasingCompletion(onComplete);
+  auto showStep = [alive, key, form = *form, unitDone] {
     if (!alive.lock()) return;
     eng::Log::Info(eng::Format("[GameAds] Ad showing: {0}", Name(key)));
-    bool shown = false;
-    AdEvent::Token t = form.onAdShow ? form.onAdShow->Subscribe([&shown] { shown = true; }) : 0;
-    form.show(unitDone);
-    if (form.onAdShow) form.onAdShow->Unsubscribe(t);
-    // A show that did not start and will never call back (an app-open ad that expired).
-    if (!shown && !form.callsBack) unitDone(false);
+    RunShow(form, unitDone);
   };
   gate->RequestShowAd([this] { return CanPossiblyShowAds(); }, form->ready, form->load,
                       [showStep] { MainThreadDispatcher::Enqueue(showStep); },
@@ -394,6 +394,17 @@ void QuorvexAdsManager::ShowAd(const std::string& key, std::function<void(bool)>
     return;
   }
   ShowAd(*k, std::move(onComplete), minShowDelayOverride);
+}
+
+QuorvexAdsManager::Completion QuorvexAdsManager::ReleasingCompletion(Completion onComplete) {
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<ShowTicket> ticket = ticket_;
+  // The completion the unit calls: false (refused, failed) releases the front as a close would,
+  // once, and only for the show it belongs to.
+  return [this, alive, ticket, onComplete](bool ok) {
+    if (!ok && alive.lock() && ticket.lock() && ticket.lock() == ticket_) ReleaseAfterShow();
+    Complete(onComplete, ok);
+  };
 }
 
 void QuorvexAdsManager::ReleaseAfterShow() {
@@ -650,7 +661,6 @@ void QuorvexAdsManager::ShowAdUntilLoaded(AD_TYPE key, bool hideBanner, Completi
   BeginShow();
   if (hideBanner) HideBannerNoneSetEnable();
   std::weak_ptr<bool> alive = alive_;
-  std::weak_ptr<ShowTicket> ticket = ticket_;
   std::function<void()> step;
   if (banner) {
     step = [this, alive, banner, onComplete] {
@@ -662,17 +672,8 @@ void QuorvexAdsManager::ShowAdUntilLoaded(AD_TYPE key, bool hideBanner, Completi
       OnProcessNextQueue();
     };
   } else {
-    Completion unitDone = [this, alive, ticket, onComplete](bool ok) {
-      if (!ok && alive.lock() && ticket.lock() && ticket.lock() == ticket_) ReleaseAfterShow();
-      Complete(onComplete, ok);
-    };
-    step = [alive, f = *form, unitDone] {
-      if (!alive.lock()) return;
-      bool shown = false;
-      AdEvent::Token t = f.onAdShow ? f.onAdShow->Subscribe([&shown] { shown = true; }) : 0;
-      f.show(unitDone);
-      if (f.onAdShow) f.onAdShow->Unsubscribe(t);
-      if (!shown && !f.callsBack) unitDone(false);
+    step = [alive, f = *form, unitDone = ReleasingCompletion(onComplete)] {
+      if (alive.lock()) RunShow(f, unitDone);
     };
   }
   auto after = [](float delay, std::function<void()> s) -> eng::Routine {
@@ -694,6 +695,19 @@ void QuorvexAdsManager::HoldBannerLoadHandler(const std::shared_ptr<QuorvexAdsBa
   });
 }
 
+std::shared_ptr<QuorvexAdsBanner> QuorvexAdsManager::EnableBanner(AD_TYPE key) {
+  _enableBanner = true;
+  auto b = std::dynamic_pointer_cast<QuorvexAdsBanner>(Unit(key));
+  if (!b) return nullptr;
+  if (b->IsReady()) {
+    b->Show();
+    return nullptr;
+  }
+  b->SetRefreshTime(-1);
+  HoldBannerLoadHandler(b);
+  return b;
+}
+
 void QuorvexAdsManager::OnBannerLoadSucceedTryShow() {
   if (!_isAdBusy) ShowBannerCheckEnable();
 }
@@ -705,16 +719,7 @@ void QuorvexAdsManager::ShowBanner(AD_TYPE key) {
         Name(key)));
     return;
   }
-  _enableBanner = true;
-  auto b = std::dynamic_pointer_cast<QuorvexAdsBanner>(Unit(key));
-  if (!b) return;
-  if (b->IsReady()) {
-    b->Show();
-    return;
-  }
-  b->SetRefreshTime(-1);
-  HoldBannerLoadHandler(b);
-  b->Load();
+  if (auto b = EnableBanner(key)) b->Load();
 }
 
 void QuorvexAdsManager::ShowBannerCollapse(AD_TYPE key, std::function<void()> onComplete) {
@@ -724,15 +729,8 @@ void QuorvexAdsManager::ShowBannerCollapse(AD_TYPE key, std::function<void()> on
         Name(key)));
     return;
   }
-  _enableBanner = true;
-  auto b = std::dynamic_pointer_cast<QuorvexAdsBanner>(Unit(key));
+  auto b = EnableBanner(key);
   if (!b) return;
-  if (b->IsReady()) {
-    b->Show();
-    return;
-  }
-  b->SetRefreshTime(-1);
-  HoldBannerLoadHandler(b);
   b->ClearOnHiddenEvent();
   std::weak_ptr<bool> alive = alive_;
   b->OnHidden().Subscribe([this, alive, onComplete] {

@@ -143,6 +143,9 @@ class QuorvexAdsManager : public eng::Component, public AdShowFront {
   void BeginShow();
   void HoldBannerLoadHandler(const std::shared_ptr<quorvex::QuorvexAdsBanner>& b);
   void OnBannerLoadSucceedTryShow();
+  // Enables banners and shows a ready one; one still to load is returned, its load handler held.
+  std::shared_ptr<quorvex::QuorvexAdsBanner> EnableBanner(AD_TYPE key);
+  Completion ReleasingCompletion(Completion onComplete);
 
   std::map<int, std::shared_ptr<AdsObject>> _adUnits;
   std::vector<AD_TYPE> _order;  // registration order

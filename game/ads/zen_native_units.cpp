@@ -21,6 +21,30 @@ void ReportPaid(const std::weak_ptr<NativeOverlay>& handle, const std::string& u
 
 std::string ErrorText(const std::optional<LoadAdError>& e) { return e ? e->ToString() : std::string(); }
 
+// The plug-in's answer goes to the adapter while it lives; a handle nobody is left to own is
+// destroyed.
+template <class T>
+NativeOverlay::LoadCallback AnswerTo(const std::shared_ptr<T>& self) {
+  std::weak_ptr<T> weak = self;
+  return [weak](std::shared_ptr<NativeOverlay> h, std::optional<LoadAdError> e) {
+    if (auto s = weak.lock())
+      s->OnOverlayLoaded(std::move(h), std::move(e));
+    else if (h)
+      h->Destroy();
+  };
+}
+
+// Options that cannot be built end the load as a failure with the reason.
+void LoadWith(NativeOptions::Builder& b, const std::string& unitId, const NativeOverlay::LoadCallback& cb) {
+  std::string error;
+  auto options = b.Build(unitId, &error);
+  if (!options) {
+    cb(nullptr, LoadAdError(error));
+    return;
+  }
+  NativeOverlay::Load(options, cb);
+}
+
 }  // namespace
 
 // ---- full screen ----
@@ -54,20 +78,7 @@ void ZenNativeAdsInterstitial::Load() {
       .SetPauseOnShow(true)
       .SetTimeClose(3)
       .SetReloadOnClick(_reloadOnClick);
-  std::string error;
-  auto options = b.Build(id, &error);
-  std::weak_ptr<ZenNativeAdsInterstitial> weak = weak_from_this();
-  auto cb = [weak](std::shared_ptr<NativeOverlay> h, std::optional<LoadAdError> e) {
-    if (auto s = weak.lock())
-      s->OnOverlayLoaded(std::move(h), std::move(e));
-    else if (h)
-      h->Destroy();
-  };
-  if (!options) {
-    cb(nullptr, LoadAdError(error));
-    return;
-  }
-  NativeOverlay::Load(options, cb);
+  LoadWith(b, id, AnswerTo(shared_from_this()));
 }
 
 void ZenNativeAdsInterstitial::OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error) {
@@ -161,20 +172,7 @@ void ZenNativeAdsBanner::Load() {
       .SetForceAdPortrait(false)
       .SetTimeClose(3)
       .SetReloadOnClick(true);
-  std::string error;
-  auto options = b.Build(adUnitId, &error);
-  std::weak_ptr<ZenNativeAdsBanner> weak = weak_from_this();
-  auto cb = [weak](std::shared_ptr<NativeOverlay> h, std::optional<LoadAdError> e) {
-    if (auto s = weak.lock())
-      s->OnOverlayLoaded(std::move(h), std::move(e));
-    else if (h)
-      h->Destroy();
-  };
-  if (!options) {
-    cb(nullptr, LoadAdError(error));
-    return;
-  }
-  NativeOverlay::Load(options, cb);
+  LoadWith(b, adUnitId, AnswerTo(shared_from_this()));
 }
 
 void ZenNativeAdsBanner::OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error) {
@@ -240,13 +238,7 @@ void ZenNativeAdsAppOpen::Load() {
   if (_isRemoved || _isLoading) return;
   Destroy();
   _isLoading = true;
-  std::weak_ptr<ZenNativeAdsAppOpen> weak = weak_from_this();
-  NativeOverlay::Load(adUnitId, 30, [weak](std::shared_ptr<NativeOverlay> h, std::optional<LoadAdError> e) {
-    if (auto s = weak.lock())
-      s->OnOverlayLoaded(std::move(h), std::move(e));
-    else if (h)
-      h->Destroy();
-  });
+  NativeOverlay::Load(adUnitId, 30, AnswerTo(shared_from_this()));
 }
 
 void ZenNativeAdsAppOpen::OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error) {
@@ -298,13 +290,7 @@ void ZenNativeAdsAppOpen::SetQuitButtonScale(float s) {
 void ZenNativeAdsRewarded::Load() {
   if (_isLoading || _overlay) return;
   _isLoading = true;
-  std::weak_ptr<ZenNativeAdsRewarded> weak = weak_from_this();
-  NativeOverlay::Load(adUnitId, _refresh, [weak](std::shared_ptr<NativeOverlay> h, std::optional<LoadAdError> e) {
-    if (auto s = weak.lock())
-      s->OnOverlayLoaded(std::move(h), std::move(e));
-    else if (h)
-      h->Destroy();
-  });
+  NativeOverlay::Load(adUnitId, _refresh, AnswerTo(shared_from_this()));
 }
 
 void ZenNativeAdsRewarded::OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error) {

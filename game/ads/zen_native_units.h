@@ -30,6 +30,8 @@ class ZenNativeAdsInterstitial : public ZenNativeAdsUnit,
   ZenNativeAdsInterstitial(std::string adUnitId, bool supportMedia, std::string layoutQuit, std::string templateWord,
                            bool reloadOnClick);
   std::string TypeName() const override { return "ZenNativeAdsInterstitial"; }
+  // The plug-in's answer to a load.
+  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   AdEvent& OnAdShow() override { return onAdShow_; }
   AdEvent& OnLoadFailed() override { return onLoadFailed_; }
   AdEvent& OnLoadSucceed() override { return onLoadSucceed_; }
@@ -55,7 +57,6 @@ class ZenNativeAdsInterstitial : public ZenNativeAdsUnit,
   const std::shared_ptr<NativeOverlay>& overlay() const { return _overlay; }
 
  private:
-  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   void OnFinishClickAd();
 
   AdEvent onAdShow_, onLoadFailed_, onLoadSucceed_, onClosed_;
@@ -74,6 +75,7 @@ class ZenNativeAdsBanner : public ZenNativeAdsUnit,
   // A refresh of 0 or less becomes 15 s. The rectangle has its origin at the bottom left.
   ZenNativeAdsBanner(std::string adUnitId, eng::Rect rect, long refresh, bool isShowed);
   std::string TypeName() const override { return "ZenNativeAdsBanner"; }
+  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   AdEvent& OnShowed() override { return onShowed_; }
   AdEvent& OnHidden() override { return onHidden_; }
   AdEvent& OnLoadFailed() override { return onLoadFailed_; }
@@ -105,7 +107,6 @@ class ZenNativeAdsBanner : public ZenNativeAdsUnit,
   const std::shared_ptr<NativeOverlay>& overlay() const { return _overlay; }
 
  private:
-  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   AdEvent onShowed_, onHidden_, onLoadFailed_, onLoadSucceed_;
   std::shared_ptr<NativeOverlay> _overlay;
   eng::Rect _rect;
@@ -122,6 +123,7 @@ class ZenNativeAdsAppOpen : public ZenNativeAdsUnit,
   ZenNativeAdsAppOpen(std::string adUnitId, int reloadInterval)
       : ZenNativeAdsUnit(std::move(adUnitId)), _reloadInterval(reloadInterval) {}
   std::string TypeName() const override { return "ZenNativeAdsAppOpen"; }
+  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   void Initialize() override {
     if (!_isRemoved) Load();
   }
@@ -142,7 +144,6 @@ class ZenNativeAdsAppOpen : public ZenNativeAdsUnit,
   }
 
  private:
-  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   AdEvent onAdShow_, onLoadFailed_, onLoadSucceed_, onClosed_;
   std::shared_ptr<NativeOverlay> _overlay;
   bool _isRemoved = false, _isLoading = false, _showOnLoad = false;
@@ -156,6 +157,7 @@ class ZenNativeAdsRewarded : public ZenNativeAdsUnit,
   ZenNativeAdsRewarded(std::string adUnitId, long refresh, bool supportMedia)
       : ZenNativeAdsUnit(std::move(adUnitId), supportMedia), _refresh(refresh) {}
   std::string TypeName() const override { return "ZenNativeAdsRewarded"; }
+  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   AdEvent& OnAdShow() override { return onAdShow_; }
   AdEvent& OnLoadFailed() override { return onLoadFailed_; }
   AdEvent& OnLoadSucceed() override { return onLoadSucceed_; }
@@ -168,7 +170,6 @@ class ZenNativeAdsRewarded : public ZenNativeAdsUnit,
   void SetQuitButtonScale(float scale) override;
 
  private:
-  void OnOverlayLoaded(std::shared_ptr<NativeOverlay> handle, std::optional<LoadAdError> error);
   AdEvent onAdShow_, onLoadFailed_, onLoadSucceed_, onClosed_;
   std::shared_ptr<NativeOverlay> _overlay;
   bool _isLoading = false, _isShowing = false;
