@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory_resource>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -643,12 +644,13 @@ void PhysicsWorld::RebuildFixtures(Collider2D* c, const Affine2D& m) {
   c->host_ = host;
   if (!host) return;
   if (!(m.scaleX() >= kMinAxisScale) || !(m.scaleY() >= kMinAxisScale)) {
-    Log::LogOnce(LogLevel::Debug, "physics-degenerate-scale:" + c->name(),
-                 c->TypeName() + " on " + c->name() + " has a degenerate scale: no fixture");
+    if (!std::exchange(c->warnedDegenerate_, true))
+      Log::LogOnce(LogLevel::Debug, "physics-degenerate-scale:" + c->name(),
+                   c->TypeName() + " on " + c->name() + " has a degenerate scale: no fixture");
   } else {
     im.sink.Clear();
     c->BuildShapes(m, im.sink);
-    if (im.sink.dropped() > 0)
+    if (im.sink.dropped() > 0 && !std::exchange(c->warnedDegenerate_, true))
       Log::LogOnce(LogLevel::Debug, "physics-degenerate-shape:" + c->name(),
                    c->TypeName() + " on " + c->name() + " has degenerate pieces: left out");
     for (int i = 0; i < im.sink.count(); ++i) {

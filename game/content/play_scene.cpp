@@ -6,6 +6,7 @@
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/projectile_templates.h"
+#include "game/content/titan_templates.h"
 
 #include <initializer_list>
 
@@ -82,6 +83,7 @@ void RegisterPlayContent() {
   RegisterProjectileTemplates();
   RegisterGunTemplates();
   RegisterCharacterTemplates();
+  RegisterTitanTemplates();
   RegisterBombTemplates();
   RegisterTestObjects();
 }
