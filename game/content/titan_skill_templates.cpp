@@ -260,7 +260,7 @@ std::vector<eng::Ref<CharacterSkillPrefabs>> BuildSkillSlot(Object* root, int sl
       s->positions.assign(MapLaserSkill::kSlots, {});
       const Look red = {Fill(All(), Rgb(0xFF1A1A)), Frame(All(), Rgb(0xFF6060), 1)};
       Object* vignette = Picture("vignette", s->gameObject(), Paint(4, 4, red, {}), Vector3::zero(), art::kOrderEffects + 40,
-                                 200.0f);
+                                 480.0f);  // wider than the arena wherever the titan stands
       if (auto* sr = vignette->GetComponent<eng::SpriteRenderer>()) sr->color = eng::Color(1, 1, 1, 0.16f);
       vignette->SetActive(false);
       s->screenObjects = {eng::Ref<Object>(vignette)};
