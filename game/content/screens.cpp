@@ -13,9 +13,12 @@
 #include "engine/ui/ui_builder.h"
 #include "game/content/hud_layout.h"
 #include "game/content/sound_table.h"
+#include "game/content/translations.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_counter.h"
+#include "game/ui/coin_shop.h"
 #include "game/ui/sandbox_hud.h"
 #include "game/ui/titan_skill_ui.h"
 #include "game/ui/kill_ui_canvas.h"
@@ -83,7 +86,9 @@ void CoinBox(Object* parent, const UiRect& r) {
   eng::Image* coin = UB::MakeImage(b, "Coin", UiRect::At({0, 0.5f}, {56, 56}, {48, 0}), UB::CircleSprite(), kAccent);
   coin->set_raycastTarget(false);
   Label(coin->gameObject(), "Q", UiRect::Fill(), "Q", 34, Color::FromHex(0x7A5A00));
-  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight);
+  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight)
+      ->gameObject()
+      ->AddComponent<QCoinCaculate>();
 }
 
 CanvasManager* Manager() { return CanvasManager::Current(); }
@@ -127,7 +132,8 @@ Object* BuildMainUICanvas() {
   CoinBox(screen, {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {300, 96}});
   RoundButton(screen, "Shop", UiRect::At({1, 1}, {200, 96}, {-360, -40}), "Shop", kAccent, 38)
       ->onClick.AddPersistentListener([] {
-        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->Shop("Coin");
+        // The shop's screen is hidden until this opens it: found through the switchboard.
+        if (QCoinUICanvas* shop = QCoinUICanvas::Current()) shop->Shop("Coin");
         else if (CanvasManager* cm = Manager()) cm->SelectCanvas("QCoin");
       });
   // The shop button's label reads dark on the yellow.
@@ -270,6 +276,8 @@ Object* BuildQCoinUICanvas() {
   Label(screen, "Title", UiRect::At({0.5f, 1}, {800, 110}, {0, -90}), "Shop", 84, kAccent);
   CoinBox(screen, {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {300, 96}});
 
+  auto* shop = screen->AddComponent<QCoinUICanvas>();
+  const eng::Ref<QCoinUICanvas> shopRef(shop);
   Object* tabs = UB::MakeObject(screen, "ShopTabs", UiRect::At({0.5f, 1}, {560, 100}, {0, -230}));
   const char* tabIds[] = {"Coin", "Special"};
   for (int i = 0; i < 2; ++i) {
@@ -280,12 +288,14 @@ Object* BuildQCoinUICanvas() {
     mark->gameObject()->SetActive(i == 0);
     Label(b->gameObject(), "Text", UiRect::Fill(8, 4, 8, 4), i == 0 ? "Coins" : "Special", 38);
     const std::string id = tabIds[i];
-    b->onClick.AddPersistentListener([id] {
-      if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->ShopSelectTab(id);
+    b->onClick.AddPersistentListener([shopRef, id] {
+      if (QCoinUICanvas* s = shopRef.Get()) s->ShopSelectTab(id);
     });
+    shop->ShopTabs.push_back(eng::Ref<Object>(b->gameObject()));
   }
 
   Object* content = UB::MakeObject(screen, "ShopContent", UiRect::At({0.5f, 0.5f}, {1600, 440}, {0, -60}));
+  shop->ShopContent = content;
   struct Card {
     const char* name;
     const char* title;
@@ -314,17 +324,16 @@ Object* BuildQCoinUICanvas() {
     Label(buy->gameObject(), "Text", UiRect::Fill(10, 4, 10, 4), c.line, 28, c.soon ? kDimText : kText);
     if (c.soon) buy->set_interactable(false);
     if (std::string(c.name) == "Coin-0-Link")
-      buy->onClick.AddPersistentListener([] {
-        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->ShopSelectTab("Special");
+      buy->onClick.AddPersistentListener([shopRef] {
+        if (QCoinUICanvas* s = shopRef.Get()) s->ShopSelectTab("Special");
       });
     if (std::string(c.name) == "Special-1-Free") buy->gameObject()->AddComponent<AntiSpamClick>();
     co->SetActive(c.shown);
   }
 
   RoundButton(screen, "Back", UiRect::At({0, 1}, {220, 96}, {40, -40}), "Back", kButton, 38)
-      ->onClick.AddPersistentListener([] {
-        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->Shop("Main");
-        else if (CanvasManager* cm = Manager()) cm->SelectCanvas("Main");
+      ->onClick.AddPersistentListener([shopRef] {
+        if (QCoinUICanvas* s = shopRef.Get()) s->Shop("Main");
       });
   return screen;
 }
@@ -346,6 +355,7 @@ CanvasManager* BuildScreens() {
   cm->ControlUICanvas = control->GetComponent<CharacterControlUICanvas>();
   cm->KillUICanvas = kill;
   cm->QCoinUICanvas = shop;
+  for (Object* screen : {mainScreen, game, kill, control, shop}) LocalizeTexts(screen);
   // The main screen is already up when the scene starts, so the first frame shows no fade from
   // an empty screen.
   mainScreen->SetActive(true);

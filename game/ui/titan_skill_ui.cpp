@@ -7,14 +7,14 @@
 #include "game/framework/coroutine_utils.h"
 #include "game/framework/runtime_storage_data.h"
 #include "game/sandbox/game_event.h"
+#include "game/shell/manager.h"
 
 bool SpendQCoin(int amount) {
-  // The balance lives in the saved player record's Gold; nothing else here touches it.
-  if (!RuntimeStorageData::Player) return false;
-  const std::optional<int> after = CoinBalanceAfter(RuntimeStorageData::Player->Gold, -amount);
-  if (!after) return false;
-  RuntimeStorageData::Player->Gold = *after;
-  return true;
+  // The shell owns the balance; a spend it refuses (too few coins) leaves it as it was.
+  if (!RuntimeStorageData::Player || !Manager::IsEnoughQCoin(amount)) return false;
+  bool taken = false;
+  Manager::CaculateQCoin(-amount, [&taken](int) { taken = true; });
+  return taken;
 }
 
 bool TitanSkillUI::IsLocked() const {
