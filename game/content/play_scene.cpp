@@ -3,9 +3,11 @@
 
 #include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
+#include "game/content/guided_bomb_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/projectile_templates.h"
+#include "game/content/vehicle_templates.h"
 
 #include <initializer_list>
 
@@ -81,6 +83,8 @@ void RegisterPlayContent() {
   RegisterGunTemplates();
   RegisterCharacterTemplates();
   RegisterBombTemplates();
+  RegisterGuidedBombTemplates();
+  RegisterVehicleTemplates();
   RegisterTestObjects();
 }
 
