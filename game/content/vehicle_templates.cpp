@@ -289,7 +289,8 @@ void BuildExcavator(eng::Object* root) {
                                      {Polygon({{0, 8}, {14, 12}, {14, 0}, {4, 0}}, kSteelDark),
                                       Fill(Rect(0, 8, 3, 3), kSteel)});
   art::SpriteObject("tracks", root, tracks, {0.0f, -6.0f * U, 0.0f}, art::kOrderObjects + 1);
-  Box(root, 44.0f, 10.0f, 0.0f, -6.0f, 0.9f);
+  // Its tracks slide: a drive force this size must be able to move it.
+  Box(root, 44.0f, 10.0f, 0.0f, -6.0f, 0.2f);
   Bumpers(root, 23.0f, 10.0f, -6.0f);
   auto* core = root->AddComponent<ExcavatorVehicle>();
   eng::Object* wheel = eng::Object::Create("wheel", root);
