@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "game/content/vehicle_templates.h"
 #include "game/items/bullet_core.h"
 #include "game/items/vehicle_weapon_core.h"
 #include "game/sandbox/block_manager.h"
@@ -34,6 +35,30 @@ class ArmedVehicleTest : public GuidedSceneTest {
     return hit;
   }
 };
+
+// ---- the templates ----
+
+TEST_F(ArmedVehicleTest, EveryVehicleTemplateIsAVehicleAndEveryArmedOneHasAProjectileAndARate) {
+  // Built under an inactive holder, so none of the copies' hooks run.
+  eng::Object* holder = eng::Object::Create("holder");
+  holder->SetActive(false);
+  for (PoolName id : content::VehicleIds()) {
+    const PoolNameAndNamePrefab* row = nullptr;
+    for (const auto& r : PoolTable::OtherRows())
+      if (r.poolName == id) row = &r;
+    ASSERT_NE(row, nullptr) << eng::EnumName(id);
+    eng::Object* copy = row->poolRef->Instantiate(holder->transform());
+    EXPECT_EQ(copy->tag(), "Vehicle") << eng::EnumName(id);
+    EXPECT_NE(copy->GetComponent<VehicleCore>(), nullptr) << eng::EnumName(id);
+    EXPECT_NE(copy->GetComponent<eng::Rigidbody2D>(), nullptr) << eng::EnumName(id);
+    if (auto* armed = copy->GetComponent<VehicleWeaponCore>()) {
+      EXPECT_NE(armed->bulletPrefabs, nullptr) << eng::EnumName(id);
+      EXPECT_GT(armed->bulletPerSecond, 0.0f) << eng::EnumName(id);
+      EXPECT_GT(armed->bulletDamage, 0.0f) << eng::EnumName(id);
+      EXPECT_TRUE(armed->spawnButtlet) << eng::EnumName(id);
+    }
+  }
+}
 
 // ---- continuous fire ----
 
