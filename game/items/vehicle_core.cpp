@@ -36,14 +36,16 @@ void VehicleCore::OnEnable() {
   GameEvent::OnTouchBegan.Add(eng::bind<&VehicleCore::OnTouchBegan>(this));
   GameEvent::OnTouchEnded.Add(eng::bind<&VehicleCore::OnTouchEnded>(this));
   // The pieces shatter and are put back through the object's two handlers.
-  std::vector<eng::Ref<::ObjectExplodable>> pieces = explodables;
-  OnExplodable = [pieces] {
-    for (const auto& p : pieces)
-      if (::ObjectExplodable* e = p.Get()) e->explode();
+  eng::Ref<VehicleCore> self(this);
+  OnExplodable = [self] {
+    if (VehicleCore* v = self.Get())
+      for (const auto& p : v->explodables)
+        if (::ObjectExplodable* e = p.Get()) e->explode();
   };
-  OnExplodableReset = [pieces] {
-    for (const auto& p : pieces)
-      if (::ObjectExplodable* e = p.Get()) e->remove();
+  OnExplodableReset = [self] {
+    if (VehicleCore* v = self.Get())
+      for (const auto& p : v->explodables)
+        if (::ObjectExplodable* e = p.Get()) e->remove();
   };
 }
 
