@@ -245,6 +245,18 @@ TEST_F(VehicleTest, AnExcavatorDrivesToItsTargetFacesItAndStrikesItAgainAndAgain
   EXPECT_LT(Hp(c->gameObject()), before);
 }
 
+TEST_F(VehicleTest, AnExcavatorWithOnlyATitanOnTheFieldTakesNoTarget) {
+  auto* titan = SpawnAs<ObjectCore>(PoolName::TitanTVMan, {-6.0f, SpawnSystem::kTitanFloorY, 0.0f});
+  ASSERT_NE(titan, nullptr);
+  auto* e = SpawnSettled<ExcavatorVehicle>(PoolName::Excavator, 6.0f);
+  e->SetActionIntoObject("Active");
+  RunSeconds(0.5f);
+  EXPECT_FALSE(e->targetCharacter);
+  const float x = e->transform()->position().x;
+  RunSeconds(1.0f);
+  EXPECT_NEAR(e->transform()->position().x, x, 0.5f) << "it does not drive toward the titan";
+}
+
 TEST_F(VehicleTest, AnExcavatorLetsGoOfATargetTakenAway) {
   CharacterControl* c = SpawnCharacter({-6.0f, -2.5f, 0.0f});
   auto* e = SpawnSettled<ExcavatorVehicle>(PoolName::Excavator, 6.0f);
