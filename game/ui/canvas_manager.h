@@ -41,6 +41,8 @@ class CoinShopScreen {  // the coin shop
   virtual void Shop(const std::string& id) = 0;
   // One of the shop's own tabs.
   virtual void ShopSelectTab(const std::string& id) = 0;
+  // Opens the shop from the KillThem upgrade popup, remembering KillThem as the screen to return to.
+  virtual void SelectShopFromKillThem() { Shop("Coin"); }
 };
 class TitanSkillButton {  // a titan-control skill button
  public:
