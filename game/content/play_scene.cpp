@@ -23,6 +23,7 @@
 #include "game/content/screens.h"
 #include "game/content/sound_table.h"
 #include "game/content/tool_templates.h"
+#include "game/content/translations.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/sound_manager.h"
@@ -173,8 +174,12 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"SpriteNumberSystem",
        [] { Object::Create("SpriteNumberSystem")->AddComponent<SpriteNumberSystem>()->number = DigitSprites(); },
        Live<SpriteNumberSystem>},
-      // The music player belongs to the start scene; until there is one, the first play scene makes it.
-      {"MusicManager", [] { BuildMusicManager(); }, Live<MusicManager>},
+      // The music player belongs to the start scene; a play scene built on its own makes one.
+      {"MusicManager",
+       [] {
+         if (!MusicManager::Current()) BuildMusicManager();
+       },
+       Live<MusicManager>},
       {"SoundManager", [] { BuildSoundManager(); }, Live<SoundManager>},
       {"CameraHandle", BuildCameraRig, Live<CameraHandle>},
       {"BlockManager", [] { BuildArena(); }, Live<BlockManager>},
@@ -183,6 +188,7 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"ToolSystem", BuildTools, Live<ToolSystem>},
       {"PowerSysterm", [] { BuildPowers(); }, Live<PowerSysterm>},
       {"SpawnSystem", BuildSpawn, Live<SpawnSystem>},
+      {"LanguageLocalizationData", [] { BuildLanguageLocalizationData(); }, Live<LanguageLocalizationData>},
       {"CanvasManager", [] { BuildScreens(); }, Live<CanvasManager>},
       {"TutorialCanvas", [] { BuildTutorialCanvas(); }, Live<TutorialCanvas>},
   };

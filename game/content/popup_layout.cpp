@@ -12,11 +12,11 @@
 #include "game/content/procedural_art.h"
 #include "game/content/screens.h"
 #include "game/content/sound_table.h"
+#include "game/content/translations.h"
 #include "game/content/ui_style.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/game_map.h"
 #include "game/ui/canvas_manager.h"
-#include "game/ui/language_choice.h"
 #include "game/ui/popup_upgrade.h"
 #include "game/ui/popups.h"
 #include "game/ui/tutorial_canvas.h"
@@ -112,6 +112,7 @@ P* Attach(Object* root, Popup value, PopupAnimation animation) {
 }
 
 void Finish(CanvasManager* cm, Object* root, PopupCanvas* p) {
+  LocalizeTexts(root);
   root->SetActive(false);
   cm->popupCanvas.emplace_back(p);
 }
@@ -122,8 +123,6 @@ void BuildRate(CanvasManager* cm) {
   Object* root = PopupRoot("PopupRate", true);
   auto* p = Attach<PopupRate>(root, Popup::RateUs, PopupAnimation::Punch);
   Object* card = Card(root, p, UiRect::Centered({1000, 560}), "Do you enjoy the game?");
-  Label(card, "Line", UiRect::At({0.5f, 1}, {900, 60}, {0, -140}), "Tap a star to rate us.", 38, kText,
-        TextAnchor::MiddleCenter, false);
   for (int i = 0; i < 5; ++i) {
     eng::Button* star = UB::MakeButton(card, "Star" + std::to_string(i + 1),
                                        UiRect::At({0.5f, 0.5f}, {140, 140}, {-340.0f + 170.0f * i, -40}), "", kAccent);
@@ -132,8 +131,6 @@ void BuildRate(CanvasManager* cm) {
     if (i < 4) star->onClick.AddPersistentListener([p] { p->Rate1Star(); });
     else star->onClick.AddPersistentListener([p] { p->Rate(); });
   }
-  Label(card, "Later", UiRect::At({0.5f, 0}, {900, 60}, {0, 50}), "Five stars take you to the store page.", 30,
-        Color::FromHex(0x9AA3BF), TextAnchor::MiddleCenter, false);
   CloseButton(card, p);
   Finish(cm, root, p);
 }
@@ -171,7 +168,6 @@ void BuildSetting(CanvasManager* cm) {
   eng::Image* flag = UB::MakeImage(languageRow, "flag", UiRect::At({1, 0.5f}, {72, 48}, {lx - 80, 0}), nullptr);
   flag->set_raycastTarget(false);
   p->languageFlag = flag;
-  p->flags = LanguageFlags();
   p->language = Label(languageRow, "language", UiRect::At({1, 0.5f}, {200, 70}, {lx + 90, 0}), "English", 34);
 
   CloseButton(card, p, false);  // the settings popup clicks as it hides
@@ -370,7 +366,11 @@ void BuildUpgrade(CanvasManager* cm) {
   Object* content = list->content()->gameObject();
   p->itemContainer = content;
   p->itemContainerTopY = 0.0f;
-  p->rowTemplate = [](Object* parent) { return UpgradeRow(parent); };
+  p->rowTemplate = [](Object* parent) {
+    Object* row = UpgradeRow(parent);
+    LocalizeTexts(row);
+    return row;
+  };
 
   eng::Image* infoPanel = RoundPanel(card, "InfoPanel", UiRect::At({1, 0}, {780, 640}, {-40, 40}), kRow, 26);
   Object* info = infoPanel->gameObject();
@@ -393,54 +393,6 @@ void BuildUpgrade(CanvasManager* cm) {
 }
 
 }  // namespace
-
-const std::vector<std::shared_ptr<eng::Sprite>>& LanguageFlags() {
-  static std::vector<std::shared_ptr<eng::Sprite>> flags;
-  if (!flags.empty()) return flags;
-  const int w = 72, h = 48;
-  auto make = [&](auto paint) {
-    auto tex = eng::Texture::Create(w, h, eng::FilterMode::Bilinear);
-    paint(*tex);
-    flags.push_back(Picture(tex));
-  };
-  auto bands = [&](eng::Texture& t, std::initializer_list<Color> cs, bool vertical) {
-    const int n = static_cast<int>(cs.size());
-    int i = 0;
-    for (Color c : cs) {
-      if (vertical) Paint::FillRect(t, {w * i / n, 0, w * (i + 1) / n - w * i / n, h}, c);
-      else Paint::FillRect(t, {0, h * (n - 1 - i) / n, w, h * (n - i) / n - h * (n - 1 - i) / n}, c);
-      ++i;
-    }
-  };
-  for (const auto& lang : language_choice::Languages()) {
-    const std::string& id = lang.ID;
-    make([&](eng::Texture& t) {
-      if (id == "en") {
-        t.Fill(Color::FromHex(0x23318C));
-        Paint::FillRect(t, {0, 18, w, 12}, Color::white());
-        Paint::FillRect(t, {30, 0, 12, h}, Color::white());
-        Paint::FillRect(t, {0, 21, w, 6}, Color::FromHex(0xC8102E));
-        Paint::FillRect(t, {33, 0, 6, h}, Color::FromHex(0xC8102E));
-      } else if (id == "zh") {
-        t.Fill(Color::FromHex(0xDE2910));
-        Paint::FillCircle(t, 16, 34, 7, Color::FromHex(0xFFDE00));
-      } else if (id == "fr") {
-        bands(t, {Color::FromHex(0x0055A4), Color::white(), Color::FromHex(0xEF4135)}, true);
-      } else if (id == "ja") {
-        t.Fill(Color::white());
-        Paint::FillCircle(t, 36, 24, 13, Color::FromHex(0xBC002D));
-      } else if (id == "pt") {
-        Paint::FillRect(t, {0, 0, 29, h}, Color::FromHex(0x006600));
-        Paint::FillRect(t, {29, 0, w - 29, h}, Color::FromHex(0xFF0000));
-        Paint::FillCircle(t, 29, 24, 9, Color::FromHex(0xFFE900));
-      } else {
-        bands(t, {Color::FromHex(0xAA151B), Color::FromHex(0xF1BF00), Color::FromHex(0xF1BF00), Color::FromHex(0xAA151B)},
-              false);
-      }
-    });
-  }
-  return flags;
-}
 
 void BuildPopups(CanvasManager* cm) {
   BuildRate(cm);

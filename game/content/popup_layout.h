@@ -22,7 +22,4 @@ eng::Object* BuildTutorialCanvas();
 // The range frame the auto-attack popup shows, handed to the GameManager.
 eng::Object* BuildRangeMarker();
 
-// The flag of each language, in the settings popup's cycle order.
-const std::vector<std::shared_ptr<eng::Sprite>>& LanguageFlags();
-
 }  // namespace content

@@ -14,9 +14,11 @@
 #include "game/content/hud_layout.h"
 #include "game/content/popup_layout.h"
 #include "game/content/sound_table.h"
+#include "game/content/translations.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_counter.h"
 #include "game/ui/sandbox_hud.h"
 #include "game/ui/ui_animation.h"
 
@@ -56,7 +58,9 @@ void CoinBox(Object* parent, const UiRect& r) {
   eng::Image* coin = UB::MakeImage(b, "Coin", UiRect::At({0, 0.5f}, {56, 56}, {48, 0}), UB::CircleSprite(), kAccent);
   coin->set_raycastTarget(false);
   Label(coin->gameObject(), "Q", UiRect::Fill(), "Q", 34, Color::FromHex(0x7A5A00));
-  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight);
+  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight)
+      ->gameObject()
+      ->AddComponent<QCoinCaculate>();
 }
 
 CanvasManager* Manager() { return CanvasManager::Current(); }
@@ -295,6 +299,7 @@ CanvasManager* BuildScreens() {
   cm->ControlUICanvas = control->GetComponent<CharacterControlUICanvas>();
   cm->KillUICanvas = kill;
   cm->QCoinUICanvas = shop;
+  for (Object* screen : {mainScreen, game, kill, control, shop}) LocalizeTexts(screen);
   BuildPopups(cm);
   // The main screen is already up when the scene starts, so the first frame shows no fade from
   // an empty screen.

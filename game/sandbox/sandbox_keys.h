@@ -1,6 +1,6 @@
 // Keyboard stand-in for the HUD's choices while it is not built: 1 chooses the test object (spawn
 // mode), 0 or Escape clears the choice (play mode), R toggles remove mode, M shows the next map, P
-// pauses and resumes, K switches between the sandbox and KillThem layouts.
+// pauses and resumes, K switches between the sandbox and KillThem layouts, L shows the next language.
 #pragma once
 
 #include <string>

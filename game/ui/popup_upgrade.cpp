@@ -13,7 +13,7 @@
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/ui/canvas_manager.h"
-#include "game/ui/coin_purse.h"
+#include "game/shell/manager.h"
 
 namespace {
 
@@ -189,7 +189,9 @@ bool PopupUpgrade::Purchase(PoolName id) {
   // The level is tested here, not only by the hidden button: the confirm path must not buy past
   // the top level nor store a level above it.
   if (StoredLevel(id) >= kMaxLevel) return false;
-  if (!coin_purse::Change(-kPrice)) return false;
+  bool paid = false;
+  Manager::CaculateQCoin(-kPrice, [&paid](int) { paid = true; });
+  if (!paid) return false;
   PlayerSerializable::ItemLevel* entry = Player().GetItemData(id);
   entry->Level = std::clamp(entry->Level, 1, kMaxLevel) + 1;
   GameEvent::OnMode2UpgradeMethod(GameEvent::Mode2UpgradeInfo(id, entry->Level));
@@ -204,7 +206,7 @@ void PopupUpgrade::AfterPurchase(eng::Ref<eng::Object> row, PoolName id) {
 }
 
 void PopupUpgrade::Upgrade(eng::Ref<eng::Object> row, PoolName id) {
-  if (coin_purse::IsEnough(kPrice)) {
+  if (Manager::IsEnoughQCoin(kPrice)) {
     if (Purchase(id)) AfterPurchase(row, id);
     return;
   }

@@ -12,8 +12,8 @@
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/object_core.h"
 #include "game/ui/canvas_manager.h"
-#include "game/ui/coin_purse.h"
-#include "game/ui/language_choice.h"
+#include "game/shell/localization.h"
+#include "game/shell/manager.h"
 
 namespace {
 
@@ -78,12 +78,26 @@ void PopupSetting::Bind() {
     });
 }
 
+namespace {
+// The languages of the settings popup, in cycle order.
+const std::vector<LanguageFlag::Language>* LanguageList() {
+  LanguageLocalizationData* data = LanguageLocalizationData::Current();
+  const LanguageFlag* flags = data ? data->GetLanguageFlag() : nullptr;
+  return flags ? &flags->Languages : nullptr;
+}
+}  // namespace
+
 void PopupSetting::Show(Popup p, std::function<void()> afterPopup) {
   const bool opening = p == popup && !IsActive;
   PopupCanvas::Show(p, std::move(afterPopup));
   if (!opening) return;
-  languageStr = language_choice::Current();
-  if (const int i = language_choice::IndexOf(languageStr); i >= 0) languageInt = i;
+  languageStr = LanguageLocalizationData::GetLanguage();
+  if (const auto* list = LanguageList())
+    for (int i = static_cast<int>(list->size()) - 1; i >= 0; --i)
+      if ((*list)[static_cast<size_t>(i)].Name == languageStr) {
+        languageInt = i;
+        break;
+      }
   ShowLanguage();
   if (eng::Slider* s = volume.Get()) s->SetValueWithoutNotify(SoundSettings::Volume());
   if (eng::Toggle* t = sound.Get()) t->SetIsOnWithoutNotify(SoundSettings::SoundOn());
@@ -93,20 +107,21 @@ void PopupSetting::Show(Popup p, std::function<void()> afterPopup) {
 
 void PopupSetting::ShowLanguage() {
   if (eng::Text* t = language.Get()) t->set_text(languageStr);
-  if (eng::Image* flag = languageFlag.Get(); flag && languageInt >= 0 && languageInt < static_cast<int>(flags.size()))
-    flag->set_sprite(flags[static_cast<size_t>(languageInt)]);
+  const auto* list = LanguageList();
+  if (eng::Image* flag = languageFlag.Get(); flag && list && languageInt >= 0 && languageInt < static_cast<int>(list->size()))
+    flag->set_sprite((*list)[static_cast<size_t>(languageInt)].Flag);
 }
 
 void PopupSetting::SelectLanguage(int add) {
-  const auto& list = language_choice::Languages();
-  const int n = static_cast<int>(list.size());
+  const auto* list = LanguageList();
+  const int n = list ? static_cast<int>(list->size()) : 0;
   if (n == 0) return;
   languageInt += add;
   if (languageInt >= n) languageInt = 0;
   if (languageInt < 0) languageInt = n - 1;
-  languageStr = list[static_cast<size_t>(languageInt)].Name;
+  languageStr = (*list)[static_cast<size_t>(languageInt)].Name;
   ShowLanguage();
-  language_choice::Apply(languageStr);
+  LanguageLocalizationData::ChangeLanguage(languageStr);
 }
 
 void PopupSetting::Hide() {
@@ -126,7 +141,7 @@ void PopupConfirm::Show(Popup p, const std::string& text, std::function<void()> 
   if (eng::Button* b = btnFirst.Get()) {
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener([this] { Press(first_); });
-    b->set_interactable(coin_purse::IsEnough(valueQCoin));
+    b->set_interactable(Manager::IsEnoughQCoin(valueQCoin));
   }
   if (eng::Button* b = btnSecond.Get()) {
     b->onClick.RemoveAllListeners();
@@ -154,7 +169,7 @@ void PopupConfirm::Hide() {
 
 void PopupConfirm::Update() {
   if (!IsActive) return;
-  if (eng::Button* b = btnFirst.Get()) b->set_interactable(coin_purse::IsEnough(valueQCoin));
+  if (eng::Button* b = btnFirst.Get()) b->set_interactable(Manager::IsEnoughQCoin(valueQCoin));
 }
 
 // ---- map

@@ -39,7 +39,6 @@ class PopupSetting : public PopupCanvas {
   std::string TypeName() const override { return "PopupSetting"; }
   eng::Ref<eng::Text> language;
   eng::Ref<eng::Image> languageFlag;  // the chosen language's flag
-  std::vector<std::shared_ptr<eng::Sprite>> flags;  // one per language, in cycle order
   std::string languageStr;
   int languageInt = 0;
   eng::Ref<eng::Slider> volume;  // effects volume
