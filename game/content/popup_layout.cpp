@@ -122,7 +122,7 @@ void Finish(CanvasManager* cm, Object* root, PopupCanvas* p) {
 void BuildRate(CanvasManager* cm) {
   Object* root = PopupRoot("PopupRate", true);
   auto* p = Attach<PopupRate>(root, Popup::RateUs, PopupAnimation::Punch);
-  Object* card = Card(root, p, UiRect::Centered({1000, 560}), "Do you enjoy the game?");
+  Object* card = Card(root, p, UiRect::Centered({1000, 440}), "Do you enjoy the game?");
   for (int i = 0; i < 5; ++i) {
     eng::Button* star = UB::MakeButton(card, "Star" + std::to_string(i + 1),
                                        UiRect::At({0.5f, 0.5f}, {140, 140}, {-340.0f + 170.0f * i, -40}), "", kAccent);

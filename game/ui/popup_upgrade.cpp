@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
+#include "engine/core/enum_table.h"
 #include "engine/core/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -109,7 +111,23 @@ eng::Object* PopupUpgrade::TakeRow() {
   eng::Object* parent = itemContainer.Get();
   if (!parent || !rowTemplate) return nullptr;
   eng::Object* row = rowTemplate(parent);
-  if (row) rowPool_.emplace_back(row);
+  if (!row) return nullptr;
+  rowPool_.emplace_back(row);
+  // Bound once per row, to whatever item the row shows when pressed: replacing the buttons'
+  // listeners would also drop the guard against repeated taps that sits on the upgrade button.
+  eng::Ref<eng::Object> ref(row);
+  auto shown = [ref]() -> std::optional<PoolName> {
+    eng::Object* o = ref.Get();
+    return o ? eng::EnumParse<PoolName>(o->name()) : std::nullopt;
+  };
+  if (auto* button = row->GetComponent<eng::Button>())
+    button->onClick.AddListener([this, shown] {
+      if (auto id = shown()) SelectItem(*id);
+    });
+  if (auto* upgrade = ChildComponent<eng::Button>(row, {2, 2, 1}))
+    upgrade->onClick.AddListener([this, ref, shown] {
+      if (auto id = shown()) Upgrade(ref, *id);
+    });
   return row;
 }
 
@@ -145,11 +163,6 @@ void PopupUpgrade::SpawnItemUI(WeaponType type) {
 
 void PopupUpgrade::ItemSetup(eng::Object* row, const ItemInfo& info) {
   row->set_name(PoolNameText(info.name));
-  if (auto* button = row->GetComponent<eng::Button>()) {
-    button->onClick.RemoveAllListeners();
-    const PoolName id = info.name;
-    button->onClick.AddListener([this, id] { SelectItem(id); });
-  }
   if (eng::Transform* mark = Child(row, {0})) mark->gameObject()->SetActive(false);
   if (auto* name = ChildComponent<eng::Text>(row, {2, 0})) {
     std::string text = PoolNameText(info.name);
@@ -165,16 +178,7 @@ void PopupUpgrade::ReloadLevel(eng::Object* row, const ItemInfo& info) {
     for (int i = 0; i < pips->childCount(); ++i)
       if (eng::Transform* lit = Child(pips->GetChild(i)->gameObject(), {0})) lit->gameObject()->SetActive(i < level);
   ShowPicture(ChildComponent<eng::Image>(row, {1, 0}), info, std::min(level, kMaxLevel) - 1);
-  if (eng::Transform* t = Child(row, {2, 2, 1})) {
-    eng::Object* upgrade = t->gameObject();
-    upgrade->SetActive(level < kMaxLevel);
-    if (auto* button = upgrade->GetComponent<eng::Button>(); button && level < kMaxLevel) {
-      button->onClick.RemoveAllListeners();
-      eng::Ref<eng::Object> rowRef(row);
-      const PoolName id = info.name;
-      button->onClick.AddListener([this, rowRef, id] { Upgrade(rowRef, id); });
-    }
-  }
+  if (eng::Transform* t = Child(row, {2, 2, 1})) t->gameObject()->SetActive(level < kMaxLevel);
 }
 
 void PopupUpgrade::SelectItem(PoolName id) {

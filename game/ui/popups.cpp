@@ -190,8 +190,11 @@ void PopupMap::Show(Popup p, std::function<void()> afterPopup) {
 
 void PopupMap::MapSelect(const std::string& mapName) {
   Click();
-  if (GameManager* gm = GameManager::Get()) gm->Map = eng::EnumParseIgnoreCase(mapName, GameMap::Default);
-  Mark(mapName);
+  const GameMap map = eng::EnumParseIgnoreCase(mapName, GameMap::Default);
+  if (GameManager* gm = GameManager::Get()) gm->Map = map;
+  // Marked by the map the arena will show, so "space" or an unknown name cannot leave the marks
+  // disagreeing with the arena.
+  Mark(std::string(eng::EnumName(map)));
 }
 
 // ---- gravity and size
