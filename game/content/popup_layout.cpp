@@ -91,7 +91,12 @@ Object* Card(Object* root, PopupCanvas* popup, const UiRect& card, const std::st
   popup->panel = panel->GetComponent<eng::RectTransform>();
   eng::Image* img = RoundPanel(panel, "Card", card, kCard, 32);
   Object* c = img->gameObject();
-  if (!title.empty()) Label(c, "Title", UiRect::At({0.5f, 1}, {card.size.x - 160, 90}, {0, -30}), title, 56, kAccent);
+  if (!title.empty()) {
+    // Kept clear of the close cross, however long the translation.
+    eng::Text* t = Label(c, "Title", UiRect::At({0.5f, 1}, {card.size.x - 240, 90}, {0, -30}), title, 56, kAccent);
+    t->set_resizeTextForBestFit(true);
+    t->SetBestFitRange(28, 56);
+  }
   return c;
 }
 
