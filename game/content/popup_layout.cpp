@@ -17,6 +17,7 @@
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/game_map.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_counter.h"
 #include "game/ui/popup_upgrade.h"
 #include "game/ui/popups.h"
 #include "game/ui/tutorial_canvas.h"
@@ -352,7 +353,9 @@ void BuildUpgrade(CanvasManager* cm) {
   box->set_raycastTarget(false);
   UB::MakeImage(box->gameObject(), "Coin", UiRect::At({0, 0.5f}, {50, 50}, {40, 0}), UB::CircleSprite(), kAccent)
       ->set_raycastTarget(false);
-  Label(box->gameObject(), "QCoinCaculate", UiRect::Fill(80, 0, 20, 0), "0", 38, kText, TextAnchor::MiddleRight);
+  Label(box->gameObject(), "QCoinCaculate", UiRect::Fill(80, 0, 20, 0), "0", 38, kText, TextAnchor::MiddleRight)
+      ->gameObject()
+      ->AddComponent<QCoinCaculate>();
 
   const char* tabs[] = {"Melee", "Gun", "Boom"};
   for (int i = 0; i < 3; ++i) {

@@ -3,12 +3,14 @@
 
 #include <cmath>
 
+#include "engine/core/build_config.h"
 #include "engine/core/enum_table.h"
 #include "engine/core/time.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/framework/settings_override.h"
 #include "game/framework/sound_manager.h"
 #include "game/framework/sound_settings.h"
+#include "game/framework/static_variable.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/object_core.h"
 #include "game/ui/canvas_manager.h"
@@ -41,6 +43,10 @@ void PopupRate::Hide() {
     if (CanvasManager* cm = CanvasManager::Current()) cm->TimerRate = 0.0f;
   PopupCanvas::Hide();
 }
+
+std::string PopupRate::DefaultStoreAddress() { return RAGYARD_STORE_URL; }
+
+void PopupRate::DefaultOpen(const std::string& address) { StaticVariable::OpenUrl(address); }
 
 void PopupRate::Rated() {
   SettingsOverride::SetBool(CanvasManager::kRateKey, true);

@@ -21,10 +21,13 @@ class ObjectCore;
 class PopupRate : public PopupCanvas {
  public:
   std::string TypeName() const override { return "PopupRate"; }
-  // The store page a five-star rating opens; empty: nothing is opened.
-  std::string storeAddress;
-  // How the platform opens an address (the browser); tests replace it.
-  static inline std::function<void(const std::string&)> openAddress;
+  static std::string DefaultStoreAddress();
+  static void DefaultOpen(const std::string& address);
+
+  // The store page a five-star rating opens (a build setting); empty: nothing is opened.
+  std::string storeAddress = DefaultStoreAddress();
+  // How the platform opens an address; tests replace it.
+  static inline std::function<void(const std::string&)> openAddress = &PopupRate::DefaultOpen;
 
   void Hide() override;
   void Rate();

@@ -56,7 +56,7 @@ TEST_F(Popups, ClosingTheRatePromptRestartsTheWaitAndRatingStopsItForGood) {
     EXPECT_FALSE(rate->IsActive) << "no prompt after rating";
     EXPECT_EQ(cm->popup, Popup::None);
   }
-  PopupRate::openAddress = nullptr;
+  PopupRate::openAddress = PopupRate::DefaultOpen;
 }
 
 // ---- settings
