@@ -325,17 +325,17 @@ Object* UpgradeRow(Object* parent) {
   UB::MakeImage(frame, "Icon", UiRect::Centered({64, 64}), nullptr)->set_raycastTarget(false);
   // 2: the name, the pips and the upgrade button.
   Object* info = UB::MakeObject(row, "Info", UiRect::Fill(160, 0, 0, 0));
-  Label(info, "Name", UiRect::At({0, 1}, {320, 60}, {170, -40}), "", 38, kText, TextAnchor::MiddleLeft);
-  Object* pips = UB::MakeObject(info, "Levels", UiRect::At({0, 0}, {200, 40}, {110, 40}));
+  Label(info, "Name", UiRect::At({0, 1}, {300, 60}, {10, -20}), "", 38, kText, TextAnchor::MiddleLeft);
+  Object* pips = UB::MakeObject(info, "Levels", UiRect::At({0, 0}, {220, 40}, {10, 25}));
   for (int i = 0; i < PopupUpgrade::kMaxLevel; ++i) {
-    eng::Image* pip = RoundPanel(pips, "Level" + std::to_string(i + 1), UiRect::At({0, 0.5f}, {56, 26}, {30.0f + 66.0f * i, 0}),
+    eng::Image* pip = RoundPanel(pips, "Level" + std::to_string(i + 1), UiRect::At({0, 0.5f}, {56, 26}, {66.0f * i, 0}),
                                  kButton, 12);
     pip->set_raycastTarget(false);
-    RoundPanel(pip->gameObject(), "Lit", UiRect::Fill(), kAccent, 12)->set_raycastTarget(false);
+    RoundPanel(pip->gameObject(), "Lit", UiRect::Centered({56, 26}), kAccent, 12)->set_raycastTarget(false);
   }
-  Object* buy = UB::MakeObject(info, "Buy", UiRect::At({1, 0.5f}, {200, 100}, {-110, 0}));
+  Object* buy = UB::MakeObject(info, "Buy", UiRect::At({1, 0.5f}, {190, 90}, {-20, 0}));
   Label(buy, "Cost", UiRect::At({0.5f, 1}, {200, 30}, {0, 10}), "", 24);
-  eng::Button* up = RoundButton(buy, "Upgrade", UiRect::Fill(), "Upgrade", kGreen, 34);
+  eng::Button* up = RoundButton(buy, "Upgrade", UiRect::Centered({190, 90}), "Upgrade", kGreen, 34);
   up->gameObject()->AddComponent<AntiSpamClick>();
   WithClickSound(up);
   WithClickSound(b);
@@ -360,7 +360,7 @@ void BuildUpgrade(CanvasManager* cm) {
   const char* tabs[] = {"Melee", "Gun", "Boom"};
   for (int i = 0; i < 3; ++i) {
     Object* tab = UB::MakeObject(card, tabs[i], UiRect::At({0, 1}, {220, 90}, {150.0f + 240.0f * i, -190}));
-    eng::Button* b = RoundButton(tab, "Button", UiRect::Fill(), "", kButton);
+    eng::Button* b = RoundButton(tab, "Button", UiRect::Centered({220, 90}), "", kButton);
     Label(b->gameObject(), "Text", UiRect::Fill(), tabs[i], 38);
     eng::Image* mark = RoundPanel(b->gameObject(), "SelectTool", UiRect::At({0.5f, 0}, {170, 8}, {0, 10}), kAccent, 4);
     mark->set_raycastTarget(false);
@@ -387,7 +387,7 @@ void BuildUpgrade(CanvasManager* cm) {
   big->set_raycastTarget(false);
   p->ItemUpgrade = big;
   for (int i = 0; i < 3; ++i) {
-    eng::Text* t = Label(info, "Info" + std::to_string(i), UiRect::At({0, 1}, {680, 56}, {380, -320.0f - 64.0f * i}), "",
+    eng::Text* t = Label(info, "Info" + std::to_string(i), UiRect::At({0, 1}, {700, 56}, {40, -330.0f - 64.0f * i}), "",
                          34, kText, TextAnchor::MiddleLeft, false);
     t->set_supportRichText(true);
     p->Infos.emplace_back(t);
