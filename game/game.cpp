@@ -8,6 +8,7 @@
 #include "game/content/start_scene.h"
 #include "engine/services/analytics_service.h"
 #include "engine/services/consent_service.h"
+#include "game/ads/ads_services.h"
 #include "game/framework/mono_singleton.h"
 #include "game/shell/manager.h"
 #include "game/shell/ump.h"
@@ -23,6 +24,7 @@ void RegisterGame() {
   SoundSettings::Load();
   // With a device the sounds are made on a worker while the game starts; without one nothing needs them.
   if (eng::Audio::deviceOpen()) eng::Audio::PrepareInBackground(content::AllAudioClips());
+  qvkit::ads::StartAdsServices();
   RegisterStartScene();
   RegisterPlayScene();
   // The start scene shows the loading screen and loads the play scene from there.

@@ -6,6 +6,7 @@
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/projectile_templates.h"
+#include "game/content/titan_templates.h"
 
 #include <initializer_list>
 
@@ -37,6 +38,7 @@
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
 #include "game/ui/tutorial_canvas.h"
+#include "game/ui/coin_shop.h"
 #include "game/sandbox/power_systerm.h"
 #include "game/sandbox/tool_system.h"
 
@@ -83,6 +85,7 @@ void RegisterPlayContent() {
   RegisterProjectileTemplates();
   RegisterGunTemplates();
   RegisterCharacterTemplates();
+  RegisterTitanTemplates();
   RegisterBombTemplates();
   RegisterTestObjects();
 }
@@ -138,7 +141,17 @@ void BuildDrag() {
 void BuildGameManager() {
   Object* gmObj = Object::Create("GameManager");
   gmObj->AddComponent<GameManager>();
-  gmObj->AddComponent<SandboxKeys>()->testObject = kTestObjectId;
+  auto* keys = gmObj->AddComponent<SandboxKeys>();
+  keys->testObject = kTestObjectId;
+  keys->openShop = [] {
+    QCoinUICanvas* shop = QCoinUICanvas::Current();
+    GameManager* gm = GameManager::Get();
+    if (!shop || !gm) return;
+    if (gm->Mode == GameMode::KillThem)
+      shop->SelectShopFromKillThem();
+    else
+      shop->SelectShopFromGame();
+  };
 }
 
 void BuildRaycast() {

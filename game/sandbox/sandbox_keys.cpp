@@ -38,6 +38,7 @@ void SandboxKeys::Update() {
       c->OnGameScene();
     }
   }
+  if (Input::GetKeyDown(KeyCode::Q) && openShop) openShop();
   if (Input::GetKeyDown(KeyCode::L)) {
     // The next language of the list, as the settings popup's arrow does.
     LanguageLocalizationData* data = LanguageLocalizationData::Existing();

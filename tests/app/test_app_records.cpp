@@ -117,11 +117,15 @@ TEST_F(AppRecords, ARunEndedByAQuitOrASignalLeavesItsRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(sound_);
+    fs::remove(dir_ / "data" / "settings.json");
     pid_t pid = Start(c.args);
     ASSERT_GT(pid, 0);
     if (c.signal) {
-      // Past the loading screen, so the run has had its whole start.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      // Once the shell has started (it notes in the settings that saves exist), the run is past its
+      // set-up and hears signals; a little later the loading screen is up.
+      for (int i = 0; i < 200 && !fs::exists(dir_ / "data" / "settings.json"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::kill(pid, c.signal);
     }
     EXPECT_EQ(Wait(pid), 0) << "a clean end";
