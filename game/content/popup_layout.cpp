@@ -387,7 +387,7 @@ void BuildUpgrade(CanvasManager* cm) {
   big->set_raycastTarget(false);
   p->ItemUpgrade = big;
   for (int i = 0; i < 3; ++i) {
-    eng::Text* t = Label(info, "Info" + std::to_string(i), UiRect::At({0, 1}, {700, 56}, {40, -330.0f - 64.0f * i}), "",
+    eng::Text* t = Label(info, "Info" + std::to_string(i), UiRect::At({0, 1}, {700, 56}, {40, -300.0f - 56.0f * i}), "",
                          34, kText, TextAnchor::MiddleLeft, false);
     t->set_supportRichText(true);
     p->Infos.emplace_back(t);
