@@ -5,6 +5,9 @@
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
+#include "game/content/machine_templates.h"
+#include "game/content/material_templates.h"
+#include "game/content/syringe_templates.h"
 #include "game/content/projectile_templates.h"
 
 #include <initializer_list>
@@ -81,7 +84,9 @@ void RegisterPlayContent() {
   RegisterGunTemplates();
   RegisterCharacterTemplates();
   RegisterBombTemplates();
-  RegisterTestObjects();
+  RegisterMachineTemplates();
+  RegisterMaterialTemplates();
+  RegisterSyringeTemplates();
 }
 
 namespace {

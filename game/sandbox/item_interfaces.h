@@ -63,10 +63,10 @@ class HeldWeaponSource {
 };
 
 // A trap machine on its root: closes on a body part when it is open.
-class TrapMachine {
+class ClampingTrap {
  public:
   enum class Result { AlreadyUsing, Closed };
-  virtual ~TrapMachine() = default;
+  virtual ~ClampingTrap() = default;
   virtual Result UseTrap(eng::Object* part) = 0;
 };
 
@@ -80,7 +80,17 @@ class PickupWeapon {
 class UsableMachine {
  public:
   virtual ~UsableMachine() = default;
-  virtual bool CanUsing() const = 0;
+  virtual bool CanUsingMachine() const = 0;
+};
+
+// What a character's locomotion reads and switches on the machine it rides (a jet pack, a
+// parachute); taking and letting go are the ObjectCore's CharacterConnect and CharacterDisconnect.
+class RiddenMachine {
+ public:
+  virtual ~RiddenMachine() = default;
+  // Switched on (a jet pack's flight, a parachute's open canopy) or off.
+  virtual void UsingMachine(bool _isUsing) = 0;
+  virtual bool IsUsingMachine() const = 0;
 };
 
 // Marks an object that carries a bomb base.
