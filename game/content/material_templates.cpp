@@ -236,6 +236,8 @@ void BuildMaterial(eng::Object* root, const MaterialRow& row) {
   auto* explodable = root->AddComponent<ObjectExplodable>();
   explodable->allowRuntimeFragmentation = true;
   explodable->extraPoints = row.id == P::Glass ? 8 : 4;
+  // Enough to scatter the pieces around where the block stood, not across the arena.
+  explodable->force = row.id == P::Glass ? 25.0f : 40.0f;
   explodable->fragmentLayer = "Fragments";
   explodable->orderInLayer = 5;
   explodable->seed = static_cast<uint32_t>(row.id);
