@@ -252,7 +252,9 @@ void BuildMaterial(eng::Object* root, const MaterialRow& row) {
       eng::Object* l = art::SpriteObject("leaf", root, LeafPicture(row.id, leaf.rgb), {leaf.at.x, leaf.at.y, 0.0f}, art::kOrderObjects + 1);
       l->set_layer(19);
       auto* lb = l->AddComponent<eng::Rigidbody2D>();
+      // Held on the tree: it rides along until a knock loosens it.
       lb->set_bodyType(eng::RigidbodyType2D::Kinematic);
+      lb->set_simulated(false);
       lb->set_mass(0.1f);
       auto* lc = l->AddComponent<eng::CircleCollider2D>();
       lc->set_radius(row.id == P::Tree ? 0.3f : 0.15f);

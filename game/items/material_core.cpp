@@ -124,8 +124,15 @@ void TreeMaterial::Loosen(eng::Transform* leaf, Vector2 impulse) {
   if (!leaf) return;
   eng::Rigidbody2D* body = leaf->gameObject()->GetComponent<eng::Rigidbody2D>();
   if (!body) return;
+  body->set_simulated(true);
   body->set_bodyType(eng::RigidbodyType2D::Dynamic);
   if (impulse.magnitude() > 0.0f) body->AddForce(impulse, eng::ForceMode2D::Impulse);
+}
+
+void TreeMaterial::Hold(eng::Rigidbody2D* body) {
+  // Kinematic and out of the simulation, so the leaf rides on the tree as a plain child would.
+  body->set_bodyType(eng::RigidbodyType2D::Kinematic);
+  body->set_simulated(false);
 }
 
 void TreeMaterial::LoosenAll() {
@@ -148,8 +155,8 @@ void TreeMaterial::Initialized(PoolName id, bool isReverse) {
       eng::Object* leafObj = Leafs[i].Get();
       if (!leafObj) continue;
       eng::Transform* leaf = leafObj->transform();
-      if (auto* body = leaf->gameObject()->GetComponent<eng::Rigidbody2D>()) {
-        body->set_bodyType(eng::RigidbodyType2D::Kinematic);
+      if (auto* body = leafObj->GetComponent<eng::Rigidbody2D>()) {
+        Hold(body);
         body->set_velocity(Vector2::zero());
         body->set_angularVelocity(0.0f);
       }

@@ -84,6 +84,7 @@ class TreeMaterial : public MaterialCore {
 
  private:
   static void Loosen(eng::Transform* leaf, eng::Vector2 impulse = eng::Vector2::zero());
+  static void Hold(eng::Rigidbody2D* body);
   void LoosenAll();
 };
 
