@@ -326,10 +326,11 @@ const TexPtr& BoltSheet() {
   t = art::NewTexture(w, row * 4);
   eng::RandomStream r = art::Painter(67);
   for (int cell = 0; cell < 4; ++cell) {
+    // A zigzag across the whole cell, so the strike reads as a bolt and not a wire.
     int y = row / 2;
+    const int base = cell * row;
     for (int x = 0; x < w; ++x) {
-      if (x % 3 == 0) y = std::clamp(y + r.Range(-1, 2), 1, row - 2);
-      const int base = cell * row;
+      if (x % 2 == 0) y = std::clamp(y + r.Range(-2, 3), 1, row - 2);
       t->SetPixel(x, base + y, eng::Color::white());
       t->SetPixel(x, base + y - 1, art::Hex(0x7AC8FF, 0.8f));
       t->SetPixel(x, base + y + 1, art::Hex(0x7AC8FF, 0.8f));
@@ -356,7 +357,7 @@ void BuildTeslaCoil(eng::Object* root) {
     o->transform()->SetLocalPosition({0.0f, size.y * 0.5f - 0.3f, 0.0f});
     o->set_layer(19);
     auto* line = o->AddComponent<eng::LineRenderer>();
-    line->set_widthMultiplier(0.15f);
+    line->set_widthMultiplier(0.3f);
     line->texture = BoltSheet();
     line->textureMode = eng::LineTextureMode::Tile;
     line->blend = eng::BlendMode::Additive;
