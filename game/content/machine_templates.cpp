@@ -8,13 +8,13 @@
 
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/render/animation.h"
 #include "engine/render/light2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/content/procedural_art.h"
-#include "game/framework/clip_player.h"
 #include "game/framework/pool_manager.h"
-#include "game/framework/smart_rotation.h"
+#include "game/framework/visual_helpers.h"
 #include "game/items/machine_core.h"
 #include "game/pixelart/pixel_art.h"
 
@@ -146,37 +146,32 @@ void BuildPress(eng::Object* root) {
                                    Fill(Rect(0, 0, pw, ph), Rgb(0x6A7078)), Fill(Rect(0, 0, pw, 1), Rgb(0x3A3F46))});
   const float top = size.y * 0.5f - 0.375f - 0.9f;     // plate centres when raised
   const float low = -size.y * 0.5f + 0.375f + 0.3f;    // and at the bottom of a stroke
-  std::vector<eng::Ref<eng::Object>> plates;
+  eng::AnimClip press{.name = "Press", .length = 1.2f, .loop = true};
+  eng::AnimClip rise{.name = "Rise", .length = 0.3f, .loop = false};
   for (int i = 0; i < 3; ++i) {
+    const std::string name = "plate" + std::to_string(i);
     const float x = (static_cast<float>(i) - 1.0f) * 0.85f;
-    eng::Object* plate = art::SpriteObject("plate", root, plateTex, {x, top, 0.0f}, art::kOrderObjects - 1, {0.5f, ph * 0.5f / (ph + 12.0f)});
+    eng::Object* plate = art::SpriteObject(name, root, plateTex, {x, top, 0.0f}, art::kOrderObjects - 1, {0.5f, ph * 0.5f / (ph + 12.0f)});
     plate->set_tag("Object");
     auto* body = plate->AddComponent<eng::Rigidbody2D>();
     body->set_bodyType(eng::RigidbodyType2D::Kinematic);
     Box(plate, {pw / kPpu, ph / kPpu});
-    plates.emplace_back(plate);
-  }
-  auto* clips = root->AddComponent<ClipPlayer>();
-  // "Press": the three plates stroke down and back in turn; "Rise": all back up.
-  auto pose = [plates, top, low](float t, bool press) {
-    for (size_t i = 0; i < plates.size(); ++i) {
-      eng::Object* p = plates[i].Get();
-      if (!p) continue;
-      float y = top;
-      if (press) {
-        const float phase = std::fmod(t / 1.2f + static_cast<float>(i) / 3.0f, 1.0f);
-        const float k = phase < 0.35f ? phase / 0.35f : phase < 0.5f ? 1.0f : 1.0f - (phase - 0.5f) / 0.5f;
-        y = top + (low - top) * k;
-      } else {
-        const Vector3 now = p->transform()->localPosition();
-        y = now.y + (top - now.y) * std::min(1.0f, t / 0.5f);
-      }
-      const Vector3 lp = p->transform()->localPosition();
-      p->transform()->SetLocalPosition({lp.x, y, 0.0f});
+    // The three plates stroke in turn: a fast push down, a short hold, a slower lift.
+    eng::AnimCurve stroke{.path = name, .property = eng::AnimProperty::LocalPositionY};
+    for (int k = 0; k <= 24; ++k) {
+      const float t = 1.2f * static_cast<float>(k) / 24.0f;
+      const float phase = std::fmod(t / 1.2f + static_cast<float>(i) / 3.0f, 1.0f);
+      const float down = phase < 0.35f ? phase / 0.35f : phase < 0.5f ? 1.0f : 1.0f - (phase - 0.5f) / 0.5f;
+      stroke.keys.push_back({t, top + (low - top) * down});
     }
-  };
-  clips->clips.push_back({"Press", 1.2f, true, [pose](float t) { pose(t, true); }});
-  clips->clips.push_back({"Rise", 0.5f, false, [pose](float t) { pose(t, false); }});
+    press.curves.push_back(std::move(stroke));
+    // The pressure let go: each plate jumps back up and settles.
+    rise.curves.push_back({.path = name, .property = eng::AnimProperty::LocalPositionY,
+                           .keys = {{0.0f, top - 0.2f}, {0.15f, top + 0.04f}, {0.3f, top}}});
+  }
+  auto* clips = root->AddComponent<eng::ClipPlayer>();
+  clips->playAutomatically = false;  // the machine starts its clip when it is taken from the pool
+  clips->clips = {std::move(press), std::move(rise)};
   auto* m = root->AddComponent<ElectricHydraulicTripleMachine>();
   m->_animation = clips;
   m->rb = rb;

@@ -124,10 +124,15 @@ void ElectricHydraulicTripleMachine::Initialized(PoolName id, bool isReverse) {
   PlayClip(0);
 }
 
+const eng::AnimClip* ElectricHydraulicTripleMachine::GetAnimationByIndex(int index) const {
+  const eng::ClipPlayer* player = _animation.Get();
+  if (!player || index < 0 || index >= static_cast<int>(player->clips.size())) return nullptr;
+  return &player->clips[static_cast<size_t>(index)];
+}
+
 void ElectricHydraulicTripleMachine::PlayClip(int index) {
-  ClipPlayer* player = _animation.Get();
-  if (!player) return;
-  if (const ClipPlayer::Clip* clip = player->GetAnimationByIndex(index)) player->Play(clip->name);
+  eng::ClipPlayer* player = _animation.Get();
+  if (const eng::AnimClip* clip = GetAnimationByIndex(index)) player->Play(clip->name);
 }
 
 void ElectricHydraulicTripleMachine::OnUsing(eng::Transform*) {

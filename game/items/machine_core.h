@@ -25,8 +25,8 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/texture.h"
-#include "game/framework/clip_player.h"
-#include "game/framework/smart_rotation.h"
+#include "engine/render/animation.h"
+#include "game/framework/visual_helpers.h"
 #include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
 
@@ -94,10 +94,12 @@ class CatholeLightMachine : public TapSwitchMachine {
 class ElectricHydraulicTripleMachine : public TapSwitchMachine {
  public:
   std::string TypeName() const override { return "ElectricHydraulicTripleMachine"; }
-  eng::Ref<ClipPlayer> _animation;  // clip 0 strokes the plates, clip 1 lifts them
+  eng::Ref<eng::ClipPlayer> _animation;  // clip 0 strokes the plates, clip 1 lifts them
 
   void Initialized(PoolName id, bool isReverse) override;
   void OnUsing(eng::Transform* target) override;
+  // The clip at this index in the player's order; nullptr past the end or without a player.
+  const eng::AnimClip* GetAnimationByIndex(int index) const;
 
  private:
   void PlayClip(int index);

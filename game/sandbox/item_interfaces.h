@@ -83,18 +83,18 @@ class UsableMachine {
   virtual bool CanUsingMachine() const = 0;
 };
 
-// What a character's locomotion reads and switches on the machine it rides (a jet pack, a
-// parachute); taking and letting go are the ObjectCore's CharacterConnect and CharacterDisconnect.
-class RiddenMachine {
- public:
-  virtual ~RiddenMachine() = default;
-  // Switched on (a jet pack's flight, a parachute's open canopy) or off.
-  virtual void UsingMachine(bool _isUsing) = 0;
-  virtual bool IsUsingMachine() const = 0;
-};
-
 // Marks an object that carries a bomb base.
 class BombBase {
  public:
   virtual ~BombBase() = default;
+};
+
+// A machine a character rides (the jet pack, the parachute), on the machine's root beside its
+// ObjectCore, which carries its pool id and the connect and disconnect steps.
+class RiddenMachine {
+ public:
+  virtual ~RiddenMachine() = default;
+  // Switches the machine's working part (the thrust, the canopy) on or off.
+  virtual void UsingMachine(bool on) = 0;
+  virtual bool IsUsingMachine() const = 0;
 };

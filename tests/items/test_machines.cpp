@@ -76,7 +76,7 @@ TEST_F(MachineTest, ThePressStrokesFromSpawnAndATapLiftsItsPlatesThenSetsThemGoi
   ASSERT_NE(press, nullptr);
   std::vector<eng::Object*> plates;
   for (eng::Transform* t : press->transform()->children())
-    if (t->gameObject()->name() == "plate") plates.push_back(t->gameObject());
+    if (t->gameObject()->name().rfind("plate", 0) == 0) plates.push_back(t->gameObject());
   ASSERT_EQ(plates.size(), 3u);
   auto lowest = [&] {
     float y = 1e9f;
@@ -97,7 +97,8 @@ TEST_F(MachineTest, ThePressStrokesFromSpawnAndATapLiftsItsPlatesThenSetsThemGoi
   };
   tap();  // switched on: the stroke goes on
   EXPECT_TRUE(press->IsUsing);
-  EXPECT_EQ(press->_animation->playing(), "Press");
+  ASSERT_NE(press->_animation->current(), nullptr);
+  EXPECT_EQ(press->_animation->current()->name, "Press");
   tap();  // switched off: the plates rise and stay up
   EXPECT_FALSE(press->IsUsing);
   RunSeconds(0.8f);
@@ -437,6 +438,53 @@ TEST_F(MachineTest, ALightningLineEndsOnItsTargetAndStepsThroughItsSheet) {
   EXPECT_FLOAT_EQ(lr->textureScale.y, 0.25f) << "one of four sheet rows";
   const float v = lr->textureOffset.y;
   EXPECT_TRUE(v == 0.25f || v == 0.5f || v == 0.75f || v == 1.0f || v == 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the template movers ----
+
+TEST_F(MachineTest, ACurveMoverTravelsItsLegAndStartsANewOneNearItsTarget) {
+  eng::Object* target = eng::Object::Create("Target");
+  target->transform()->SetPosition({4.0f, 0.0f, 0.0f});
+  eng::Object* mover = eng::Object::Create("Mover");
+  auto* curve = mover->AddComponent<CurvedMovement>();
+  curve->target = target;
+  Frames(1);
+  RunSeconds(0.25f);
+  const float x = mover->transform()->position().x;
+  EXPECT_GT(x, 1.0f) << "under way after a quarter second";
+  EXPECT_LT(x, 4.0f);
+  RunSeconds(0.4f);
+  EXPECT_LT(Vector3::Distance(mover->transform()->position(), target->transform()->position()), curve->curveOffset + 0.2f)
+      << "it stays around its target";
+}
+
+TEST_F(MachineTest, ARandomArcRisesBetweenItsEndsEveryFrame) {
+  eng::Object* a = eng::Object::Create("Start");
+  eng::Object* b = eng::Object::Create("End");
+  eng::Object* c = eng::Object::Create("Control");
+  a->transform()->SetPosition({-2.0f, 0.0f, 0.0f});
+  b->transform()->SetPosition({2.0f, 0.0f, 0.0f});
+  eng::Object* o = eng::Object::Create("Arc");
+  auto* arc = o->AddComponent<MoveAlongRandomBezier2D>();
+  arc->startPoint = a;
+  arc->endPoint = b;
+  arc->controlPoint = c;
+  for (int f = 0; f < 5; ++f) {
+    Frames(1);
+    const float y = c->transform()->position().y;
+    EXPECT_GE(y, 6.0f);
+    EXPECT_LE(y, 9.0f);
+    auto* line = o->GetComponent<eng::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->positionCount(), 101);
+    EXPECT_NEAR(line->GetPosition(0).x, -2.0f, 1e-4f);
+    EXPECT_NEAR(line->GetPosition(100).x, 2.0f, 1e-3f);
+    EXPECT_GT(line->GetPosition(50).y, 2.5f) << "the middle of the arc is high";
+  }
 }
 
 }  // namespace
