@@ -28,7 +28,8 @@ using namespace pixelart;
 
 constexpr int kW = 6, kH = 18;
 
-// The kind's liquid colour: the template data the syringe also hands over as its tint.
+// The kind's liquid colour, which the syringe also hands over as its tint (the zombie syringe hands
+// over its own grey).
 Color LiquidOf(PoolName id) {
   switch (id) {
     case P::AcidSyringe: return {0.56f, 1.0f, 0.0f, 1.0f};
@@ -124,12 +125,24 @@ void BuildSyringe(eng::Object* root, PoolName id) {
   query->set_size(size);
   query->set_isTrigger(true);
 
+  const Color tint = LiquidOf(id);
   SyringeCore* core = nullptr;
   switch (id) {
-    case P::AcidSyringe: core = root->AddComponent<AcidSyringe>(); break;
-    case P::DeadSyringe: core = root->AddComponent<DeadSyringe>(); break;
+    case P::AcidSyringe: {
+      auto* s = root->AddComponent<AcidSyringe>();
+      s->colorSyringe = tint;
+      core = s;
+      break;
+    }
+    case P::DeadSyringe: {
+      auto* s = root->AddComponent<DeadSyringe>();
+      s->colorSyringe = tint;
+      core = s;
+      break;
+    }
     case P::HeartSyringe: {
       auto* s = root->AddComponent<HeartSyringe>();
+      s->colorSyringe = tint;
       s->HeartEffect = ObjectTemplate::Find(kHeartBurstTemplate);
       core = s;
       break;
@@ -137,6 +150,7 @@ void BuildSyringe(eng::Object* root, PoolName id) {
     case P::ZombieSyringe: core = root->AddComponent<ZombieSyringe>(); break;
     case P::SupermanSyringe: {
       auto* s = root->AddComponent<SupermanSyringe>();
+      s->colorSyringe = tint;
       s->SupermanEffect = ObjectTemplate::Find(kSuperAuraTemplate);
       core = s;
       break;

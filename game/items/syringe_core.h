@@ -62,21 +62,21 @@ class SyringeCore : public ObjectCore {
 class AcidSyringe : public SyringeCore {
  public:
   std::string TypeName() const override { return "AcidSyringe"; }
-  eng::Color colorSyringe{0.56f, 1.0f, 0.0f, 1.0f};
+  eng::Color colorSyringe = eng::Color::white();  // the tint handed over (template data)
   void OnSyringe() override;
 };
 
 class DeadSyringe : public SyringeCore {
  public:
   std::string TypeName() const override { return "DeadSyringe"; }
-  eng::Color colorSyringe{0.25f, 0.0f, 0.35f, 1.0f};
+  eng::Color colorSyringe = eng::Color::white();  // the tint handed over (template data)
   void OnSyringe() override;
 };
 
 class HeartSyringe : public SyringeCore {
  public:
   std::string TypeName() const override { return "HeartSyringe"; }
-  eng::Color colorSyringe{1.0f, 0.4f, 0.6f, 1.0f};
+  eng::Color colorSyringe = eng::Color::white();  // the tint handed over (template data)
   const ObjectTemplate* HeartEffect = nullptr;
   void OnSyringe() override;
 };
@@ -92,7 +92,7 @@ class ZombieSyringe : public SyringeCore {
 class SupermanSyringe : public SyringeCore {
  public:
   std::string TypeName() const override { return "SupermanSyringe"; }
-  eng::Color colorSyringe{1.0f, 0.82f, 0.2f, 1.0f};
+  eng::Color colorSyringe = eng::Color::white();  // the tint handed over (template data)
   const ObjectTemplate* SupermanEffect = nullptr;
   void OnSyringe() override;
 };
