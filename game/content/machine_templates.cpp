@@ -416,17 +416,12 @@ void BuildMachine(eng::Object* root, PoolName id) {
   }
 }
 
-bool HasRow(PoolName id) {
-  const auto& rows = PoolTable::OtherRows();
-  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
-}
-
 }  // namespace
 
 void RegisterMachineTemplates() {
   for (PoolName id : {P::BlueCatholeLight, P::RedCatholeLight, P::ElectricHydraulicTriple, P::Conveyor, P::JetEngineMachine,
                       P::JetPack, P::Parachute, P::PumpkinHaloween, P::TeslaCoil, P::Trap}) {
-    if (HasRow(id)) continue;
+    if (PoolTable::HasOther(id)) continue;
     PoolTable::AddOther(id, [id](eng::Object* root) { BuildMachine(root, id); }, kMachinePoolMax);
   }
 }

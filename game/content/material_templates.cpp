@@ -270,11 +270,6 @@ void BuildMaterial(eng::Object* root, const MaterialRow& row) {
   core->objectExplodables.emplace_back(explodable);
 }
 
-bool HasRow(PoolName id) {
-  const auto& rows = PoolTable::OtherRows();
-  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
-}
-
 }  // namespace
 
 const std::vector<MaterialRow>& MaterialRows() {
@@ -291,7 +286,7 @@ const std::vector<MaterialRow>& MaterialRows() {
 
 void RegisterMaterialTemplates() {
   for (const MaterialRow& row : MaterialRows()) {
-    if (HasRow(row.id)) continue;
+    if (PoolTable::HasOther(row.id)) continue;
     PoolTable::AddOther(row.id, [row](eng::Object* root) { BuildMaterial(root, row); }, kMaterialPoolMax);
   }
 }

@@ -164,11 +164,6 @@ void BuildSyringe(eng::Object* root, PoolName id) {
   core->Effect = ObjectTemplate::Find(kSyringePuffTemplate);
 }
 
-bool HasRow(PoolName id) {
-  const auto& rows = PoolTable::OtherRows();
-  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
-}
-
 }  // namespace
 
 void RegisterSyringeTemplates() {
@@ -182,7 +177,7 @@ void RegisterSyringeTemplates() {
     });
   if (!ObjectTemplate::Find(kSuperAuraTemplate)) ObjectTemplate::Register(kSuperAuraTemplate, BuildAura);
   for (PoolName id : {P::HeartSyringe, P::AcidSyringe, P::DeadSyringe, P::ZombieSyringe, P::SupermanSyringe}) {
-    if (HasRow(id)) continue;
+    if (PoolTable::HasOther(id)) continue;
     PoolTable::AddOther(id, [id](eng::Object* root) { BuildSyringe(root, id); }, kSyringePoolMax);
   }
 }

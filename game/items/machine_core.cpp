@@ -214,6 +214,15 @@ void JetEngineMachine::OnCollisionEnter2D(const eng::Collision2D& collision) {
 
 // ---------------------------------------------------------------- worn machines
 
+void WornMachine::Initialized(PoolName id, bool isReverse) {
+  MachineCore::Initialized(id, isReverse);
+  // A machine pooled while worn comes back with its colliders and a body of its own.
+  CharacterTransform = nullptr;
+  SetColliders(true);
+  if (eng::Rigidbody2D* body = rb.Get()) body->set_bodyType(eng::RigidbodyType2D::Dynamic);
+  ShowWorn(false);
+}
+
 void WornMachine::CharacterConnect(eng::Object* character) {
   CharacterTransform = character;
   if (eng::Rigidbody2D* body = rb.Get()) body->set_bodyType(eng::RigidbodyType2D::Kinematic);
@@ -252,23 +261,9 @@ void WornMachine::OnDisable() {
   MachineCore::OnDisable();
 }
 
-void JetPackMachine::Initialized(PoolName id, bool isReverse) {
-  MachineCore::Initialized(id, isReverse);
-  // A pack pooled while worn comes back with its colliders and a body of its own.
-  SetColliders(true);
-  if (eng::Rigidbody2D* body = rb.Get()) body->set_bodyType(eng::RigidbodyType2D::Dynamic);
-  ShowWorn(false);
-}
 
 void JetPackMachine::ShowWorn(bool shown) {
   for (const auto& f : JetFlames) SetShown(f, shown);
-}
-
-void ParachuteMachine::Initialized(PoolName id, bool isReverse) {
-  MachineCore::Initialized(id, isReverse);
-  SetColliders(true);
-  if (eng::Rigidbody2D* body = rb.Get()) body->set_bodyType(eng::RigidbodyType2D::Dynamic);
-  ShowWorn(false);
 }
 
 void ParachuteMachine::UsingMachine(bool _isUsing) {

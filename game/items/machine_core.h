@@ -148,6 +148,8 @@ class WornMachine : public MachineCore {
   static constexpr float kRiseSeconds = 0.25f;
   eng::Ref<eng::Object> CharacterTransform;  // the wearer
 
+  // Hidden worn look, colliders on, a dynamic body.
+  void Initialized(PoolName id, bool isReverse) override;
   void CharacterConnect(eng::Object* character) override;
   void CharacterDisconnect(eng::Object* character) override;
   void OnDisable() override;
@@ -167,8 +169,6 @@ class JetPackMachine : public WornMachine {
   std::string TypeName() const override { return "JetPackMachine"; }
   std::vector<eng::Ref<eng::Object>> JetFlames;
 
-  void Initialized(PoolName id, bool isReverse) override;
-
  protected:
   void ShowWorn(bool shown) override;
   bool ShowsOnConnect() const override { return true; }
@@ -179,7 +179,6 @@ class ParachuteMachine : public WornMachine {
   std::string TypeName() const override { return "ParachuteMachine"; }
   eng::Ref<eng::Object> Parachute;  // the canopy
 
-  void Initialized(PoolName id, bool isReverse) override;
   void UsingMachine(bool _isUsing) override;
 
  protected:
