@@ -3,6 +3,7 @@
 
 #include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
+#include "game/content/guided_bomb_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/machine_templates.h"
@@ -10,6 +11,7 @@
 #include "game/content/syringe_templates.h"
 #include "game/content/projectile_templates.h"
 #include "game/content/titan_templates.h"
+#include "game/content/vehicle_templates.h"
 
 #include <initializer_list>
 
@@ -88,6 +90,8 @@ void RegisterPlayContent() {
   RegisterCharacterTemplates();
   RegisterTitanTemplates();
   RegisterBombTemplates();
+  RegisterGuidedBombTemplates();
+  RegisterVehicleTemplates();
   RegisterMachineTemplates();
   RegisterMaterialTemplates();
   RegisterSyringeTemplates();
