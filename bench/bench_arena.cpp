@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "game/content/material_templates.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -16,6 +17,7 @@
 #include "engine/render/display.h"
 #include "engine/render/renderer.h"
 #include "game/content/effect_templates.h"
+#include "game/content/material_templates.h"
 #include "game/content/play_scene.h"
 #include "game/framework/pool_manager.h"
 #include "game/game.h"

@@ -177,8 +177,8 @@ void PaintDefault(Object* look) {
   Paint::FillEllipse(*hills, {150, -40, 200, 86}, Hex(0x7DBE5C));
   Paint::FillEllipse(*hills, {300, -34, 190, 76}, Hex(0x8FCB6B));
   AddProp(look, "Hills", hills, 0.0f, art::kOrderFar + 1);
-  AddProp(look, "Tree", LeafyTree(Hex(0x3E9B3A), art::palette::kWoodDark, rng), -7.0f);
-  AddProp(look, "Tree", LeafyTree(Hex(0x4BAE44), art::palette::kWoodDark, rng), 5.5f);
+  AddProp(look, "ParkTree", LeafyTree(Hex(0x3E9B3A), art::palette::kWoodDark, rng), -7.0f);
+  AddProp(look, "ParkTree", LeafyTree(Hex(0x4BAE44), art::palette::kWoodDark, rng), 5.5f);
   // A park bench.
   TexPtr bench = art::NewTexture(32, 14);
   Paint::FillRect(*bench, {2, 0, 3, 8}, Hex(0x4A4A4A));

@@ -181,18 +181,6 @@ bool HasRow(const std::vector<PoolNameAndNamePrefab>& rows, PoolName id) {
   return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
 }
 
-TexPtr PaintCrate() {
-  TexPtr t = art::NewTexture(16, 16);
-  t->Fill(art::palette::kWood);
-  for (int y = 0; y < 16; y += 5) Paint::FillRect(*t, {0, y, 16, 1}, art::palette::kWoodDark);
-  Paint::Line(*t, 1, 1, 14, 14, art::palette::kWoodDark);
-  Paint::Line(*t, 1, 2, 13, 14, Paint::Shade(art::palette::kWood, 1.2f));
-  Paint::FillRect(*t, {0, 0, 16, 2}, art::palette::kWoodDark);
-  Paint::FillRect(*t, {0, 14, 16, 2}, art::palette::kWoodDark);
-  Paint::Outline(*t);
-  return t;
-}
-
 // The emitter of each look: bursts fly out of a disc, torches and smoke rise from a short edge, the
 // directional blood leaves along the effect's forward (the caller aims it).
 void SetUpEmitter(eng::ParticleSystem& ps, const EffectSpec& s) {
@@ -323,87 +311,6 @@ void RegisterEffectTemplates() {
         },
         spec.maxCount);
   }
-}
-
-void RegisterTestObjects() {
-  if (HasRow(PoolTable::OtherRows(), kTestObjectId)) return;
-  TexPtr crate = PaintCrate();
-  PoolTable::AddOther(
-      kTestObjectId,
-      [crate](eng::Object* root) {
-        root->set_tag("Object");
-        root->set_layer(0);
-        auto* r = root->AddComponent<eng::SpriteRenderer>();
-        r->sprite = art::WholeSprite(crate);
-        r->set_sortingOrder(art::kOrderObjects);
-        auto* body = root->AddComponent<eng::Rigidbody2D>();
-        body->set_angularDrag(0.5f);
-        auto* col = root->AddComponent<eng::BoxCollider2D>();
-        col->set_size({1.0f, 1.0f});
-        col->set_friction(0.6f);
-        auto* explodable = root->AddComponent<ObjectExplodable>();
-        explodable->allowRuntimeFragmentation = true;
-        explodable->extraPoints = 6;
-        explodable->fragmentLayer = "Fragments";
-        explodable->orderInLayer = art::kOrderObjects;
-        root->AddComponent<TestCrate>()->IsExplodable = true;
-        // A breakable material: the laser cuts it in two.
-        root->AddComponent<eng::Sliceable>();
-        // The query box that marks a pause-time drop place taken.
-        eng::Object* ray = eng::Object::Create("raycast", root);
-        ray->set_tag("Object");
-        ray->set_layer(ObjectCore::kDropLayer);
-        auto* box = ray->AddComponent<eng::BoxCollider2D>();
-        box->set_size({1.0f, 1.0f});
-        box->set_isTrigger(true);
-      },
-      kTestObjectMax);
-}
-
-// ---- TestCrate ----
-
-void TestCrate::Show(bool whole) {
-  if (auto* r = GetComponent<eng::SpriteRenderer>()) r->set_enabled(whole);
-  if (auto* body = GetComponent<eng::Rigidbody2D>())
-    body->set_bodyType(whole ? eng::RigidbodyType2D::Dynamic : eng::RigidbodyType2D::Kinematic);
-  if (auto* col = GetComponent<eng::BoxCollider2D>()) col->set_enabled(whole);
-}
-
-void TestCrate::ParkPieces() {
-  if (auto* e = GetComponent<ObjectExplodable>()) e->remove();
-}
-
-void TestCrate::Initialized(PoolName id, bool isReverse) {
-  ObjectCore::Initialized(id, isReverse);
-  ParkPieces();
-  Show(true);
-}
-
-void TestCrate::CaculateDamageAOE(eng::Vector2, float) {
-  if (!IsExplodable || UtilityState == ::UtilityState::Broken) return;
-  UtilityState = ::UtilityState::Broken;
-  Show(false);
-  if (auto* e = GetComponent<ObjectExplodable>()) e->explode();
-  PoolManager* pool = PoolManager::Get();
-  if (!pool) return;
-  eng::Ref<TestCrate> self(this);
-  pool->PushToPushAfter(gameObject(), Id, kPiecesSeconds, [self] {
-    if (TestCrate* c = self.Get()) c->ParkPieces();
-  });
-}
-
-void TestCrate::CaculateEffectAOEBlackHole(ParticleType type, eng::Vector3 center, float _damage) {
-  ObjectCore::CaculateEffectAOEBlackHole(type, center, _damage);
-  auto* body = GetComponent<eng::Rigidbody2D>();
-  if (!body) return;
-  const eng::Vector3 p = transform()->position();
-  const eng::Vector2 toward{center.x - p.x, center.y - p.y};
-  body->AddForce(toward.normalized() * ((20.0f - toward.magnitude()) * 0.5f));
-}
-
-void TestCrate::RemoveObject() {
-  ParkPieces();
-  ObjectCore::RemoveObject();
 }
 
 }  // namespace content

@@ -6,6 +6,9 @@
 #include "game/content/guided_bomb_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
+#include "game/content/machine_templates.h"
+#include "game/content/material_templates.h"
+#include "game/content/syringe_templates.h"
 #include "game/content/projectile_templates.h"
 #include "game/content/titan_templates.h"
 #include "game/content/vehicle_templates.h"
@@ -91,7 +94,9 @@ void RegisterPlayContent() {
   RegisterBombTemplates();
   RegisterGuidedBombTemplates();
   RegisterVehicleTemplates();
-  RegisterTestObjects();
+  RegisterMachineTemplates();
+  RegisterMaterialTemplates();
+  RegisterSyringeTemplates();
 }
 
 namespace {

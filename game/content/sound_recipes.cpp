@@ -384,6 +384,111 @@ std::vector<float> Tap() {
   return Finish(Make(0.01f, [&](float t) { return o.Sine(1000.0f) * Decay(t, 0.003f); }), 0.35f, 0.0005f, 0.003f);
 }
 
+// ---- machines, materials and syringes
+
+// A relay clack: a short square blip over a tick of noise.
+std::vector<float> MachineSwitch() {
+  Noise n(61);
+  OnePole hp;
+  Oscillator o;
+  return Finish(Make(0.06f,
+                     [&](float t) {
+                       return o.Square(Glide(900.0f, 600.0f, t / 0.06f), 0.3f) * Decay(t, 0.012f) * 0.6f +
+                              hp.HighPass(n.Next(), 3000.0f) * Decay(t, 0.004f);
+                     }),
+                0.45f);
+}
+
+// A hollow boing rising as the pumpkin leaves the ground.
+std::vector<float> PumpkinHop() {
+  Oscillator o, wobble;
+  constexpr float len = 0.22f;
+  return Finish(Make(len,
+                     [&](float t) {
+                       const float f = Glide(140.0f, 360.0f, t / len) * (1.0f + 0.06f * wobble.Sine(18.0f));
+                       return o.Triangle(f) * Rise(t, 0.005f) * Decay(t, 0.09f);
+                     }),
+                0.5f);
+}
+
+// A crackling electric discharge: buzzing saw bursts gated by noise.
+std::vector<float> TeslaZap() {
+  Noise n(71), gate(72);
+  Svf bp;
+  Oscillator buzz;
+  float g = 1.0f;
+  int held = 0;
+  return Finish(Make(0.35f,
+                     [&](float t) {
+                       if (--held <= 0) {
+                         g = gate.Range(0.2f, 1.0f);
+                         held = 200 + static_cast<int>(gate.Range(0.0f, 600.0f));
+                       }
+                       const float crackle = bp.BandPass(n.Next(), 2500.0f, 1.5f) * 2.0f;
+                       return SoftClip((crackle + buzz.Saw(120.0f) * 0.5f) * g * Decay(t, 0.12f) * 2.0f);
+                     }),
+                0.7f, 0.0005f, 0.02f);
+}
+
+// Steel jaws slamming: a hard click and a ringing clang.
+std::vector<float> TrapSnap() {
+  Noise n(81);
+  OnePole hp;
+  Oscillator a, b;
+  return Finish(Make(0.3f,
+                     [&](float t) {
+                       const float click = hp.HighPass(n.Next(), 2000.0f) * Decay(t, 0.006f) * 1.5f;
+                       const float ring = (a.Sine(1240.0f) + 0.6f * b.Sine(1870.0f)) * Decay(t, 0.08f) * 0.5f;
+                       return click + ring;
+                     }),
+                0.75f, 0.0005f);
+}
+
+// A block breaking: a dull crunch of low noise and a thud.
+std::vector<float> MaterialBreak() {
+  Noise n(91);
+  Svf lp;
+  Oscillator body;
+  return Finish(Make(0.35f,
+                     [&](float t) {
+                       const float crunch = lp.LowPass(n.Next(), Glide(2500.0f, 400.0f, t / 0.35f)) * Decay(t, 0.09f) * 1.6f;
+                       const float thud = body.Sine(Glide(90.0f, 50.0f, t / 0.2f)) * Decay(t, 0.05f);
+                       return SoftClip(crunch + thud);
+                     }),
+                0.8f);
+}
+
+// Glass shattering: bright noise and a scatter of high tinkles.
+std::vector<float> GlassBreak() {
+  Noise n(101);
+  Svf hp;
+  std::array<Oscillator, 4> bells;
+  const std::array<float, 4> hz = {3100.0f, 4200.0f, 5300.0f, 6600.0f};
+  const std::array<float, 4> at = {0.0f, 0.05f, 0.11f, 0.19f};
+  return Finish(Make(0.5f,
+                     [&](float t) {
+                       float v = hp.HighPass(n.Next(), 4000.0f) * Decay(t, 0.05f) * 1.5f;
+                       for (size_t k = 0; k < bells.size(); ++k)
+                         if (t >= at[k]) v += bells[k].Sine(hz[k]) * Decay(t - at[k], 0.06f) * 0.4f;
+                       return v;
+                     }),
+                0.7f, 0.0005f);
+}
+
+// A needle going in: a soft pop and a short hiss.
+std::vector<float> SyringeInject() {
+  Noise n(111);
+  Svf bp;
+  Oscillator pop;
+  return Finish(Make(0.25f,
+                     [&](float t) {
+                       const float p = pop.Sine(Glide(700.0f, 300.0f, t / 0.03f)) * Decay(t, 0.012f);
+                       const float hiss = bp.BandPass(n.Next(), 6000.0f, 1.0f) * Rise(t, 0.03f) * Decay(t, 0.08f);
+                       return p + hiss * 0.8f;
+                     }),
+                0.5f);
+}
+
 const std::array<Recipe, kSoundCount>& Recipes() {
   static const std::array<Recipe, kSoundCount> table = {{
       {0.08f, false, Spawned},        {0.12f, false, RagdollHit},   {0.15f, false, AK47},
@@ -393,7 +498,9 @@ const std::array<Recipe, kSoundCount>& Recipes() {
       {0.015f, false, Click},         {0.15f, false, Wall},         {0.12f, false, Laser},
       {0.4f, false, Scifi},           {2.0f, true, LaserLoop},      {0.2f, false, SwordSlash},
       {3.0f, true, BlackHole},        {0.4f, false, Catapult},      {0.4f, false, AcidExplosion},
-      {0.15f, false, Liquid},         {0.01f, false, Tap},
+      {0.15f, false, Liquid},         {0.01f, false, Tap},          {0.06f, false, MachineSwitch},
+      {0.22f, false, PumpkinHop},     {0.35f, false, TeslaZap},     {0.3f, false, TrapSnap},
+      {0.35f, false, MaterialBreak},  {0.5f, false, GlassBreak},    {0.25f, false, SyringeInject},
   }};
   return table;
 }

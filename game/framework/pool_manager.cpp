@@ -1,5 +1,7 @@
 #include "game/framework/pool_manager.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "engine/core/life_token.h"
@@ -77,6 +79,11 @@ bool PoolTable::AddOther(PoolName id, ObjectTemplate::Builder build, int maxCoun
 
 const std::vector<PoolNameAndNamePrefab>& PoolTable::EffectRows() { return TableRows().effects; }
 const std::vector<PoolNameAndNamePrefab>& PoolTable::OtherRows() { return TableRows().others; }
+
+bool PoolTable::HasOther(PoolName id) {
+  const auto& rows = TableRows().others;
+  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
+}
 
 void PoolTable::ResetForTests() {
   // The templates stay alive: a pool of a scene being torn down may still read them.

@@ -60,6 +60,8 @@ class PoolTable {
 
   static const std::vector<PoolNameAndNamePrefab>& EffectRows();
   static const std::vector<PoolNameAndNamePrefab>& OtherRows();
+  // Whether the table already has a row for this id (item families register once).
+  static bool HasOther(PoolName id);
   static void ResetForTests();
 };
 

@@ -28,8 +28,15 @@ enum class Sound : int {
   AcidExplosion = 20,
   Liquid = 21,
   Tap = 22,
+  MachineSwitch = 23,
+  PumpkinHop = 24,
+  TeslaZap = 25,
+  TrapSnap = 26,
+  MaterialBreak = 27,
+  GlassBreak = 28,
+  SyringeInject = 29,
 };
-inline constexpr int kSoundCount = 23;
+inline constexpr int kSoundCount = 30;
 
 ENG_ENUM_NAMES(Sound, {Sound::Spawned, "Spawned"}, {Sound::RagdollHit, "RagdollHit"}, {Sound::AK47, "AK47"},
                {Sound::Sniper, "Sniper"}, {Sound::Shotgun, "Shotgun"}, {Sound::Pistol, "Pistol"},
@@ -39,7 +46,11 @@ ENG_ENUM_NAMES(Sound, {Sound::Spawned, "Spawned"}, {Sound::RagdollHit, "RagdollH
                {Sound::Laser, "Laser"}, {Sound::Scifi, "Scifi"}, {Sound::LaserLoop, "LaserLoop"},
                {Sound::SwordSlash, "SwordSlash"}, {Sound::BlackHole, "BlackHole"},
                {Sound::Catapult, "Catapult"}, {Sound::AcidExplosion, "AcidExplosion"},
-               {Sound::Liquid, "Liquid"}, {Sound::Tap, "Tap"})
+               {Sound::Liquid, "Liquid"}, {Sound::Tap, "Tap"},
+               {Sound::MachineSwitch, "MachineSwitch"}, {Sound::PumpkinHop, "PumpkinHop"},
+               {Sound::TeslaZap, "TeslaZap"}, {Sound::TrapSnap, "TrapSnap"},
+               {Sound::MaterialBreak, "MaterialBreak"}, {Sound::GlassBreak, "GlassBreak"},
+               {Sound::SyringeInject, "SyringeInject"})
 
 enum class Music : int {
   Login = 0,

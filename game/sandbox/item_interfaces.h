@@ -63,10 +63,10 @@ class HeldWeaponSource {
 };
 
 // A trap machine on its root: closes on a body part when it is open.
-class TrapMachine {
+class ClampingTrap {
  public:
   enum class Result { AlreadyUsing, Closed };
-  virtual ~TrapMachine() = default;
+  virtual ~ClampingTrap() = default;
   virtual Result UseTrap(eng::Object* part) = 0;
 };
 
@@ -80,11 +80,21 @@ class PickupWeapon {
 class UsableMachine {
  public:
   virtual ~UsableMachine() = default;
-  virtual bool CanUsing() const = 0;
+  virtual bool CanUsingMachine() const = 0;
 };
 
 // Marks an object that carries a bomb base.
 class BombBase {
  public:
   virtual ~BombBase() = default;
+};
+
+// A machine a character rides (the jet pack, the parachute), on the machine's root beside its
+// ObjectCore, which carries its pool id and the connect and disconnect steps.
+class RiddenMachine {
+ public:
+  virtual ~RiddenMachine() = default;
+  // Switches the machine's working part (the thrust, the canopy) on or off.
+  virtual void UsingMachine(bool on) = 0;
+  virtual bool IsUsingMachine() const = 0;
 };

@@ -262,7 +262,7 @@ eng::Object* SpawnSystem::GetMachineCanUsingWithinDistance(Vector3 center, float
   return Nearest(center, outOfDistance, [](const ObjectCore& c) {
     if (c.IsConnection || !c.IsTag("Machine")) return false;
     const UsableMachine* machine = c.GetComponent<UsableMachine>();
-    return machine && machine->CanUsing();
+    return machine && machine->CanUsingMachine();
   });
 }
 

@@ -174,8 +174,8 @@ void UtilityCollision::TrapHandle(const eng::Collision2D& collision) {
   ::UtilityDamage* sink = Sink();
   if (!sink || !collision.gameObject) return;
   eng::Object* trapRoot = collision.gameObject->root();
-  TrapMachine* trap = trapRoot->CompareTag("Trap") ? trapRoot->GetComponent<TrapMachine>() : nullptr;
-  if (!trap || trap->UseTrap(gameObject()) != TrapMachine::Result::Closed) return;
+  ClampingTrap* trap = trapRoot->CompareTag("Trap") ? trapRoot->GetComponent<ClampingTrap>() : nullptr;
+  if (!trap || trap->UseTrap(gameObject()) != ClampingTrap::Result::Closed) return;
   ContactInfo c = ReadContact(collision, transform());
   sink->CaculateDamage(kTrapDamage, -c.n, c.P);
   sink->CaculateEffect(-c.n);

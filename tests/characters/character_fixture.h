@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/physics/rigidbody2d.h"
@@ -38,5 +39,17 @@ class CharacterSceneTest : public SandboxTest {
   static eng::Vector3 Pos(CharacterControl* c, const std::string& name) {
     CharacterPart* p = Part(c, name);
     return p ? p->transform()->position() : eng::Vector3{};
+  }
+  static std::vector<CharacterPart*> Parts(CharacterControl* c) {
+    std::vector<CharacterPart*> out;
+    for (const eng::Ref<CharacterPart>& r : c->characterParts)
+      if (r) out.push_back(r.Get());
+    return out;
+  }
+  // The hit points left in all its parts.
+  static float TotalHp(CharacterControl* c) {
+    float hp = 0.0f;
+    for (CharacterPart* p : Parts(c)) hp += p->_hp;
+    return hp;
   }
 };

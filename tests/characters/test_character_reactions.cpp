@@ -23,17 +23,6 @@ class ReactionTest : public PlaySceneTest {
     RunSeconds(0.5f);
     return c;
   }
-  static std::vector<CharacterPart*> Parts(CharacterControl* c) {
-    std::vector<CharacterPart*> out;
-    for (const eng::Ref<CharacterPart>& r : c->characterParts)
-      if (r) out.push_back(r.Get());
-    return out;
-  }
-  static float TotalHp(CharacterControl* c) {
-    float hp = 0.0f;
-    for (CharacterPart* p : Parts(c)) hp += p->_hp;
-    return hp;
-  }
   static int Count(CharacterControl* c, bool (*pred)(const CharacterPart&)) {
     int n = 0;
     for (CharacterPart* p : Parts(c)) n += pred(*p) ? 1 : 0;

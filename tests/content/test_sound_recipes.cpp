@@ -110,7 +110,9 @@ TEST(SoundRecipes, EveryIdHasAClipOfItsIntendedLength) {
       {Sound::Click, 0.015f},     {Sound::Wall, 0.15f},       {Sound::Laser, 0.12f},
       {Sound::Scifi, 0.4f},       {Sound::LaserLoop, 2.0f},   {Sound::SwordSlash, 0.2f},
       {Sound::BlackHole, 3.0f},   {Sound::Catapult, 0.4f},    {Sound::AcidExplosion, 0.4f},
-      {Sound::Liquid, 0.15f},     {Sound::Tap, 0.01f},
+      {Sound::Liquid, 0.15f},     {Sound::Tap, 0.01f},        {Sound::MachineSwitch, 0.06f},
+      {Sound::PumpkinHop, 0.22f}, {Sound::TeslaZap, 0.35f},   {Sound::TrapSnap, 0.3f},
+      {Sound::MaterialBreak, 0.35f}, {Sound::GlassBreak, 0.5f}, {Sound::SyringeInject, 0.25f},
   };
   ASSERT_EQ(std::size(rows), static_cast<size_t>(kSoundCount));
   for (const LengthRow& r : rows) {

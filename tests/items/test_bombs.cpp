@@ -13,6 +13,7 @@
 #include "game/characters/character_part.h"
 #include "game/content/bomb_templates.h"
 #include "game/content/effect_templates.h"
+#include "game/content/material_templates.h"
 #include "game/content/item_catalogue.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/sprite_number_system.h"

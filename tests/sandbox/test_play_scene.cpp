@@ -48,8 +48,9 @@ TEST_F(PlaySceneTest, SpawnDragAndThrowEndOnTheFloor) {
   Frames(2);
   ASSERT_EQ(GameManager::Get()->State, Gameplay::Spawn);
 
-  // Three taps on empty space, each after the cool-down.
-  const eng::Vector2 taps[] = {{-4.0f, 2.0f}, {0.0f, 3.0f}, {4.0f, 1.0f}};
+  // Three taps on empty space, each after the cool-down, low enough that the crates land whole (a
+  // crate meeting the floor faster than 10 units a second breaks).
+  const eng::Vector2 taps[] = {{-4.0f, 0.0f}, {0.0f, 0.5f}, {4.0f, -1.0f}};
   for (eng::Vector2 p : taps) {
     TouchDown(p);
     TouchUp(2);

@@ -32,7 +32,7 @@ class SpawnSystemTest : public SandboxSceneTest {
 namespace {
 class UsableSpy : public eng::Component, public UsableMachine {
  public:
-  bool CanUsing() const override { return true; }
+  bool CanUsingMachine() const override { return true; }
 };
 }  // namespace
 

@@ -61,7 +61,7 @@ class FakeBlade : public eng::Component, public TitanBladeSource {
   float BladeDamage() const override { return 25.0f; }
   eng::Vector2 GetDirection() const override { return {0.0f, 1.0f}; }
 };
-class FakeTrap : public eng::Component, public TrapMachine {
+class FakeTrap : public eng::Component, public ClampingTrap {
  public:
   std::vector<eng::Object*> parts;  // the parts it was used on
   Result UseTrap(eng::Object* part) override {
