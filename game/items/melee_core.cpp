@@ -24,6 +24,13 @@ void MeleeCore::LookUp() {
   if (!rb) rb = gameObject()->GetComponent<eng::Rigidbody2D>();
   if (cols.empty())
     for (eng::Collider2D* c : gameObject()->GetComponentsInChildren<eng::Collider2D>(true)) cols.emplace_back(c);
+  templateTrigger_.clear();
+  for (auto& c : cols) templateTrigger_.push_back(c && c->isTrigger());
+}
+
+void MeleeCore::RestoreTemplateTriggers() {
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (eng::Collider2D* c = cols[i].Get()) c->set_isTrigger(i < templateTrigger_.size() && templateTrigger_[i]);
 }
 
 void MeleeCore::Initialized(PoolName id, bool isReverse) {
@@ -40,7 +47,7 @@ void MeleeCore::Initialized(PoolName id, bool isReverse) {
     body->set_bodyType(eng::RigidbodyType2D::Dynamic);
     body->set_simulated(true);
   }
-  SetCollidersTrigger(false);
+  RestoreTemplateTriggers();
   SetCollidersEnabled(true);
   MeleeFlip(false);
 }
@@ -111,7 +118,7 @@ void MeleeCore::CharacterConnect(eng::Object* character) {
 void MeleeCore::CharacterDisconnect(eng::Object* character) {
   CharacterTransform = nullptr;
   if (eng::Rigidbody2D* body = Body()) body->set_bodyType(eng::RigidbodyType2D::Dynamic);
-  SetCollidersTrigger(false);
+  RestoreTemplateTriggers();
   ObjectCore::CharacterDisconnect(character);
 }
 

@@ -92,4 +92,7 @@ class MeleeCore : public ObjectCore, public MeleeValues {
 
  private:
   void LookUp();
+  // Each collider's trigger flag as the template built it (a bolt overlaps, a blade collides).
+  void RestoreTemplateTriggers();
+  std::vector<bool> templateTrigger_;
 };
