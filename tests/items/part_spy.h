@@ -1,5 +1,5 @@
 // A stand-in character for the item tests: a root with a UtilityCore and one part tagged "People"
-// on the body-part layer, whose contact router feeds a spy that records every hit it is dealt.
+// on the body-part layer (with its query box), whose contact router feeds a spy that records every hit it is dealt.
 #pragma once
 
 #include <vector>
@@ -47,6 +47,13 @@ inline PartSpy* MakeSpyPart(eng::Vector2 at, eng::Vector2 size = {0.5f, 0.5f}) {
   part->AddComponent<eng::BoxCollider2D>()->set_size(size);
   auto* spy = part->AddComponent<PartSpy>();
   part->AddComponent<UtilityCollision>();
+  // The query-only box a real part carries (what the flame's ray sees).
+  eng::Object* query = eng::Object::Create("raycast", part);
+  query->set_tag("People");
+  query->set_layer(29);
+  auto* box = query->AddComponent<eng::BoxCollider2D>();
+  box->set_size(size);
+  box->set_isTrigger(true);
   return spy;
 }
 
