@@ -202,6 +202,13 @@ void Build(eng::Object* root, const Spec& s, const TexPtr& tex, eng::RectInt bod
       line->SetEndPos({0.0f, LightSaber::kBladeLength, 0.0f});
       line->set_sortingOrder(art::kOrderObjects + 1);
       saber->Light = line;
+      // The solid blade under the glow: white-hot core, coloured edges.
+      TexPtr core = pixelart::Draw(static_cast<int>(LightSaber::kBladeLength * art::kPixelsPerUnit), 3,
+                                   {pixelart::Fill(pixelart::All(), pixelart::Rgb(s.glow)),
+                                    pixelart::Fill(pixelart::Row(1), pixelart::kWhite)});
+      eng::Object* coreObject = art::SpriteObject("bladeCore", root, core, blade->transform()->localPosition(),
+                                                  art::kOrderObjects + 1, {0.0f, 0.5f});
+      saber->bladeCore = coreObject;
       // The blade cuts along its whole length.
       float tip = ToLocal(s, s.w - 0.5f, 0).x + LightSaber::kBladeLength;
       float start = ToLocal(s, 0, 0).x;

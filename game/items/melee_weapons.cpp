@@ -73,18 +73,19 @@ void LightSaber::Initialized(PoolName id, bool isReverse) {
   MeleeCore::Initialized(id, isReverse);
   eng::VolumetricLine* line = Light.Get();
   if (!line) return;
-  line->SetEndPos(Vector3::zero());
-  line->UpdateLine();
   eng::Ref<eng::VolumetricLine> blade = Light;
+  eng::Ref<eng::Object> core = bladeCore;
+  auto grow = [blade, core](float y) {
+    if (eng::VolumetricLine* l = blade.Get()) {
+      l->SetEndPos({0.0f, y, 0.0f});
+      l->UpdateLine();
+    }
+    if (eng::Object* c = core.Get()) c->transform()->SetLocalScale({y / kBladeLength, 1.0f, 1.0f});
+  };
+  grow(0.0f);
   // The tween belongs to the sabre's transform, so a new life's Initialized kills the old one.
   eng::Tw::To<float>(
-      transform(), [blade] { eng::VolumetricLine* l = blade.Get(); return l ? l->endPos.y : 0.0f; },
-      [blade](float y) {
-        if (eng::VolumetricLine* l = blade.Get()) {
-          l->SetEndPos({0.0f, y, 0.0f});
-          l->UpdateLine();
-        }
-      },
+      transform(), [blade] { eng::VolumetricLine* l = blade.Get(); return l ? l->endPos.y : 0.0f; }, grow,
       kBladeLength, kGrowSeconds)
       .SetLife(eng::LifeToken::Of(this));
 }

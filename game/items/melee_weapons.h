@@ -56,6 +56,8 @@ class LightSaber : public MeleeCore {
   static constexpr float kGrowSeconds = 0.5f;
   std::string TypeName() const override { return "LightSaber"; }
   eng::Ref<eng::VolumetricLine> Light;
+  // The solid blade drawn under the glow (what the item's tile shows), stretched with it.
+  eng::Ref<eng::Object> bladeCore;
   void Initialized(PoolName id, bool isReverse) override;
 };
 

@@ -247,6 +247,8 @@ TEST_F(MeleeTest, LightSaberGrowsItsBladeOnEverySpawn) {
     EXPECT_LT(half, LightSaber::kBladeLength);
     Frames(30);
     EXPECT_FLOAT_EQ(saber->Light->endPos.y, LightSaber::kBladeLength);
+    ASSERT_TRUE(saber->bladeCore);
+    EXPECT_FLOAT_EQ(saber->bladeCore->transform()->localScale().x, 1.0f) << "the solid blade grew with the glow";
     saber->RemoveObject();
   }
 }
