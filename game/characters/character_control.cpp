@@ -176,7 +176,7 @@ bool CharacterControl::ConvertMessage(const std::vector<std::string>& message, C
   return true;
 }
 
-void CharacterControl::Report(std::vector<std::string> message) {
+void CharacterControl::Report(const std::vector<std::string>& message) {
   CharacterPosition position{};
   CharacterState state{};
   if (!ConvertMessage(message, &position, &state)) return;

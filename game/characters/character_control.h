@@ -67,7 +67,7 @@ class CharacterControl : public UtilityCore {
   void OnActionAuto(float distance) override;
   void OnActionWalk() override;
   eng::Vector2 GetVelocity() override;
-  void Report(std::vector<std::string> message) override;
+  void Report(const std::vector<std::string>& message) override;
   void ReportWeapon(std::vector<eng::Object*> gos) override {}
 
   // ---- reactions to what acts on the character from outside (character_reactions.cpp), in slot

@@ -47,7 +47,7 @@ class UtilityCore : public ObjectCore {
   // The character's velocity (its body's); zero here.
   virtual eng::Vector2 GetVelocity() { return eng::Vector2::zero(); }
   // A body part reports [position name, state name]; nothing here.
-  virtual void Report(std::vector<std::string> message) {}
+  virtual void Report(const std::vector<std::string>& message) {}
   virtual void ReportWeapon(std::vector<eng::Object*> gos) {}
   // DragState Selection when true, else None.
   virtual void Selection(bool isSelection);

@@ -96,7 +96,7 @@ TEST_F(UtilityCoreTest, DamageSinkForwardsReportsToTheRoot) {
   struct Root : UtilityCore {
     std::vector<std::string> last;
     int weapons = 0;
-    void Report(std::vector<std::string> m) override { last = m; }
+    void Report(const std::vector<std::string>& m) override { last = m; }
     void ReportWeapon(std::vector<eng::Object*> g) override { weapons = static_cast<int>(g.size()); }
   };
   eng::Object* r = eng::Object::Create("R");
