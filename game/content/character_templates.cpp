@@ -188,7 +188,6 @@ const CharacterLook* FindCharacterLook(PoolName id) {
 namespace {
 
 constexpr float kPpu = art::kPixelsPerUnit;
-constexpr float kMotorTorque = 150.0f;
 // Balance forces: the share of the way back to upright a part turns per second. The torso and legs
 // must be strong enough to lift the figure off the floor after a fall, yet loose enough to wobble.
 constexpr float kHeadBalance = 5.0f;
@@ -213,7 +212,7 @@ struct PartSpec {
 
 }  // namespace
 
-void BuildCharacter(Object* root, const CharacterLook& l) {
+void BuildRagdollBody(Object* root, const CharacterLook& l, const RagdollBuild& build) {
   root->set_tag("People");
   const CharacterArt& art = CharacterArtFor(l);
 
@@ -273,7 +272,7 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     part->joint = s.joint;
     part->support = s.balance > 0 ? CharacterSupport::Balance : CharacterSupport::Normal;
     part->position = s.position;
-    part->hp = 130.0f;
+    part->hp = build.hp;
     part->_hp = part->hp;
     if (s.balance > 0) {
       auto* b = o->AddComponent<CharacterBalance>();
@@ -318,7 +317,7 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     hinge->set_connectedAnchor({socket.x / kPpu, socket.y / kPpu});
     hinge->set_useLimits(s.limited);
     if (s.limited) hinge->set_limits({s.lo, s.hi});
-    hinge->set_motor({0.0f, kMotorTorque});
+    hinge->set_motor({0.0f, build.motorTorque});
     hinge->set_useMotor(false);
   }
   for (const auto& [a, b] : links) {
@@ -326,6 +325,11 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     parts[static_cast<size_t>(b)]->connects.emplace_back(parts[static_cast<size_t>(a)]);
   }
 
+  root->AddComponent<IgnoreCollision>();
+}
+
+void BuildCharacter(Object* root, const CharacterLook& l) {
+  BuildRagdollBody(root, l, {});
   auto* control = root->AddComponent<CharacterControl>();
   control->effectBulletCollision = l.robot ? PoolName::BulletExplosionRed : PoolName::BloodExplosionDirectional;
   control->effectBlood = PoolName::BloodSprayShort;
@@ -333,7 +337,6 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
   control->timeAfterToRemove = 5.0f;
   control->distanceFindWeapon = 4.0f;
   if (l.robot) control->injuredColor = Color{0.15f, 0.15f, 0.18f, 1.0f};
-  root->AddComponent<IgnoreCollision>();
 }
 
 void RegisterCharacterTemplates() {

@@ -33,8 +33,9 @@ class UtilityCore : public ObjectCore {
   bool IsMachine = false;            // using a machine
   bool IsSupermanSyringe = false;
   bool IsZomebieSyringe = false;     // infects the characters it touches
-  std::function<void(bool)> ChangeStateControl;  // told when IsControlCharacter is set
-  // Subscribe with Add, unsubscribe with Remove (the hub's identity rules).
+  // Subscribe with Add, unsubscribe with Remove (the hub's identity rules). ChangeStateControl is
+  // told when IsControlCharacter is set (a titan's locomotion and its skills both listen).
+  eng::Multicast<bool> ChangeStateControl;
   eng::Multicast<> OnRemoveCharacter;
   eng::Multicast<eng::Object*> OnWeaponActiveIntoCharacter;
   eng::Multicast<eng::Object*> OnMachineActiveIntoCharacter;

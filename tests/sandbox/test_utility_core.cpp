@@ -42,7 +42,7 @@ TEST_F(UtilityCoreTest, ControlHandlersAndEvents) {
   core->SetControl(true);  // no listener: just the flag
   EXPECT_TRUE(core->IsControlCharacter);
   std::vector<bool> told;
-  core->ChangeStateControl = [&](bool on) { told.push_back(on); };
+  core->ChangeStateControl.Add(nullptr, "test", [&](bool on) { told.push_back(on); });
   core->SetControl(false);
   EXPECT_EQ(told, std::vector<bool>{false});
 
