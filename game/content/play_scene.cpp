@@ -3,12 +3,14 @@
 
 #include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
+#include "game/content/guided_bomb_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/melee_templates.h"
 #include "game/content/projectile_templates.h"
 #include "game/content/special_gun_templates.h"
 #include "game/content/titan_templates.h"
+#include "game/content/vehicle_templates.h"
 
 #include <initializer_list>
 
@@ -89,6 +91,8 @@ void RegisterPlayContent() {
   RegisterCharacterTemplates();
   RegisterTitanTemplates();
   RegisterBombTemplates();
+  RegisterGuidedBombTemplates();
+  RegisterVehicleTemplates();
   RegisterTestObjects();
 }
 
