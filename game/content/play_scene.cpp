@@ -8,8 +8,10 @@
 #include "game/content/hud_layout.h"
 #include "game/content/machine_templates.h"
 #include "game/content/material_templates.h"
+#include "game/content/melee_templates.h"
 #include "game/content/syringe_templates.h"
 #include "game/content/projectile_templates.h"
+#include "game/content/special_gun_templates.h"
 #include "game/content/titan_templates.h"
 #include "game/content/vehicle_templates.h"
 
@@ -89,6 +91,8 @@ void RegisterPlayContent() {
   RegisterEffectTemplates();
   RegisterProjectileTemplates();
   RegisterGunTemplates();
+  RegisterSpecialGunTemplates();
+  RegisterMeleeTemplates();
   RegisterCharacterTemplates();
   RegisterTitanTemplates();
   RegisterBombTemplates();

@@ -44,7 +44,7 @@ class WeaponSceneTest : public SandboxTest {
   }
   static void SecondUp(int frames = 0) { eng::Input::Script().TouchUp(eng::Time::frameCount() + 1 + frames, 1); }
   // Holds the gun with finger 0 (at its grab point) and waits a frame.
-  static void Hold(GunWeapon* gun) {
+  static void Hold(WeaponCore* gun) {
     eng::Vector3 p = gun->transform()->position();
     TouchDown({p.x, p.y});
     Frames(1);
