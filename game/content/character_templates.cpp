@@ -10,7 +10,10 @@
 #include "engine/physics/joint2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/animation.h"
 #include "game/characters/character_control.h"
+#include "game/characters/character_movement.h"
+#include "game/characters/character_weapon.h"
 #include "game/characters/character_part.h"
 #include "game/characters/pixel2d_caculate.h"
 #include "game/content/character_art.h"
@@ -197,6 +200,52 @@ constexpr float kLegBalance = 30.0f;
 // Legs are denser than the rest, so their turn back to upright carries the torso with it.
 constexpr float kLegDensity = 2.0f;
 
+// Hover height of the torso while flying; the other hovering parts keep their rest offsets to it.
+constexpr float kHoverHeight = 1.5f;
+
+// The walking, arm swinging, hovering and held-weapon parts of a built ragdoll.
+void AddLocomotionAndHands(Object* root, const std::array<Object*, 11>& parts) {
+  auto part = [&](size_t i) { return parts[i]; };
+  auto* move = root->AddComponent<CharacterAutoMovement>();
+  move->leftLegRB = part(7)->GetComponent<eng::Rigidbody2D>();
+  move->rightLegRB = part(9)->GetComponent<eng::Rigidbody2D>();
+  move->leftArm0 = part(3)->GetComponent<eng::HingeJoint2D>();
+  move->leftArm1 = part(4)->GetComponent<eng::HingeJoint2D>();
+  move->rightArm0 = part(5)->GetComponent<eng::HingeJoint2D>();
+  move->rightArm1 = part(6)->GetComponent<eng::HingeJoint2D>();
+  move->speed = 2.0f;
+  move->legWait = 0.5f;
+  move->motorSpeed = 500.0f;
+  const float torsoY = part(2)->transform()->localPosition().y;
+  for (size_t i : {size_t{0}, size_t{1}, size_t{2}}) {
+    auto* g = part(i)->AddComponent<CharacterGravity>();
+    g->desiredHeight = kHoverHeight + part(i)->transform()->localPosition().y - torsoY;
+    g->heightDifferenceThreshold = 0.1f;
+    g->heightAdjustmentForce = 10.0f;
+    if (i == 0)
+      move->headGravity = g;
+    else
+      move->bodyGravitys.emplace_back(g);
+  }
+  // The walk has no keyed poses of its own: the legs are pushed by physics, so the states only mark
+  // what the character is doing.
+  auto* anim = root->AddComponent<eng::AnimationController>();
+  anim->AddState({.name = "Idle", .length = 1.0f, .loop = true});
+  anim->AddState({.name = CharacterLocomotion::kMoveRight, .length = 1.0f, .loop = true});
+  anim->AddState({.name = CharacterLocomotion::kMoveLeft, .length = 1.0f, .loop = true});
+  anim->AddTransition("", CharacterLocomotion::kStopTrigger, "Idle");
+  anim->defaultState = "Idle";
+  move->anim = anim;
+
+  auto* hands = root->AddComponent<CharacterWeapon>();
+  for (size_t i : {size_t{4}, size_t{6}, size_t{0}})
+    if (eng::Transform* point = part(i)->transform()->Find("weapon"))
+      hands->weaponConnect.emplace_back(point->gameObject());
+  hands->scaleForce = 5.0f;
+  hands->randomOffsetRotation = 5.0f;
+  hands->targetDistance = 3.0f;
+}
+
 struct PartSpec {
   const char* name;
   PartTex tex;
@@ -334,6 +383,7 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
   control->distanceFindWeapon = 4.0f;
   if (l.robot) control->injuredColor = Color{0.15f, 0.15f, 0.18f, 1.0f};
   root->AddComponent<IgnoreCollision>();
+  AddLocomotionAndHands(root, objects);
 }
 
 void RegisterCharacterTemplates() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
 
 // A projectile as the body part it touches reads it (the bullets, the homing arrow). Derive from it
@@ -60,6 +61,15 @@ class HeldWeaponSource {
   virtual void OnAimWeapon(float distance) = 0;
   // The held weapon is being removed: let it go.
   virtual void OnHeldWeaponRemoved(eng::Object* weapon) = 0;
+  // Pool id of the item taken (None when nothing is).
+  virtual PoolName GetWeaponID() const { return PoolName::None; }
+};
+
+// A melee item a character holds mirrors itself for the hand it is in.
+class MirroredMelee {
+ public:
+  virtual ~MirroredMelee() = default;
+  virtual void MeleeFlip(bool isFlip) = 0;
 };
 
 // A trap machine on its root: closes on a body part when it is open.
@@ -87,4 +97,21 @@ class UsableMachine {
 class BombBase {
  public:
   virtual ~BombBase() = default;
+};
+
+// A machine a character rides (the jet pack, the parachute), on the machine's root beside its
+// ObjectCore, which carries its pool id and the connect and disconnect steps.
+class RiddenMachine {
+ public:
+  virtual ~RiddenMachine() = default;
+  // Switches the machine's working part (the thrust, the canopy) on or off.
+  virtual void UsingMachine(bool on) = 0;
+  virtual bool IsUsingMachine() const = 0;
+};
+
+// The skill slots of a steered titan: an active skill may hold the arms.
+class SkillArmBlocking {
+ public:
+  virtual ~SkillArmBlocking() = default;
+  virtual bool BlockingBySkill() const = 0;
 };
