@@ -26,15 +26,7 @@ using eng::Vector2;
 using eng::Vector3;
 using TexPtr = std::shared_ptr<Texture>;
 
-// One picture: its size, the bore row (muzzle height) and the grip pixel, in pixels from the
-// bottom-left, and its silhouette as rows of the pixel-art kit.
-struct Look {
-  PoolName id;
-  int w, h;
-  int boreY;
-  int gripX, gripY;
-  pixelart::Look ops;
-};
+using Look = GunLook;
 
 // Pixels between the picture's tip and the muzzle point.
 constexpr float kMuzzleClearance = 5.0f;
@@ -134,12 +126,12 @@ Look LookOf(PoolName id) {
   return {id, 8, 4, 2, 2, 1, {pixelart::Fill(pixelart::Rect(0, 1, 8, 2), pixelart::Rgb(0x2E3236))}};
 }
 
-// Every gun wears the dark outline.
-TexPtr PaintGun(const Look& look) {
+}  // namespace
+
+TexPtr PaintGun(const GunLook& look) {
   return pixelart::Draw(look.w, look.h, look.ops + pixelart::Look{pixelart::Outline()});
 }
 
-// The opaque pixels' bounds, so the collider hugs the picture rather than its empty corners.
 RectInt OpaqueBounds(const Texture& t) {
   int x0 = t.width(), y0 = t.height(), x1 = -1, y1 = -1;
   for (int y = 0; y < t.height(); ++y)
@@ -154,11 +146,10 @@ RectInt OpaqueBounds(const Texture& t) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// Pixel coordinates to local units about the picture's centre.
-float UnitX(const Look& l, float px) { return (px - l.w * 0.5f) / art::kPixelsPerUnit; }
-float UnitY(const Look& l, float py) { return (py - l.h * 0.5f) / art::kPixelsPerUnit; }
+float UnitX(const GunLook& l, float px) { return (px - l.w * 0.5f) / art::kPixelsPerUnit; }
+float UnitY(const GunLook& l, float py) { return (py - l.h * 0.5f) / art::kPixelsPerUnit; }
 
-void BuildGun(eng::Object* root, const GunRow& row, const Look& look, const TexPtr& tex, RectInt body) {
+GunFrame BuildGunFrame(eng::Object* root, const GunLook& look, const TexPtr& tex, RectInt body) {
   root->set_tag("Weapon");
   root->set_layer(0);
   auto* rb = root->AddComponent<eng::Rigidbody2D>();
@@ -201,29 +192,40 @@ void BuildGun(eng::Object* root, const GunRow& row, const Look& look, const TexP
   box->set_size({look.w / art::kPixelsPerUnit, look.h / art::kPixelsPerUnit});
   box->set_isTrigger(true);
 
-  auto* gun = root->AddComponent<GunWeapon>();
+  return {rb, right, left, sprite, muzzle, anim, aim, boreY, gripY};
+}
+
+void WireGun(WeaponCore* gun, const GunFrame& f) {
   gun->WeaponType = WeaponType::Gun;
+  gun->rb = f.rb;
+  gun->fireAnimation = f.flash;
+  gun->spriteObject = f.sprite;
+  gun->spawnButtlet = f.muzzle;
+  gun->point = f.point;
+  gun->cols = {f.right, f.left};
+  gun->bulletSpawns = {f.boreY, -f.boreY};
+  gun->points = {f.gripY, -f.gripY};
+  gun->PositionPoint = WeaponCore::PointPosition::Hand;
+}
+
+bool HasPoolRow(PoolName id) {
+  const auto& rows = PoolTable::OtherRows();
+  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
+}
+
+namespace {
+
+void BuildGun(eng::Object* root, const GunRow& row, const Look& look, const TexPtr& tex, RectInt body) {
+  GunFrame f = BuildGunFrame(root, look, tex, body);
+  auto* gun = root->AddComponent<GunWeapon>();
+  WireGun(gun, f);
   gun->particleType = row.bullet == "PlasmaBolt" ? ParticleType::Lighting : ParticleType::None;
-  gun->rb = rb;
   gun->WeaponDamage = row.damage;
   gun->shot = row.sound;
   gun->bulletPerSecond = row.bulletPerSecond;
   gun->bulletSpeed = row.bulletSpeed;
   gun->bulletPrefab = ObjectTemplate::Find(row.bullet);
-  gun->fireAnimation = anim;
-  gun->spriteObject = sprite;
-  gun->spawnButtlet = muzzle;
-  gun->point = aim;
-  gun->cols = {right, left};
-  gun->bulletSpawns = {boreY, -boreY};
-  gun->points = {gripY, -gripY};
-  gun->PositionPoint = WeaponCore::PointPosition::Hand;
   gun->IsRandomSpawnedBulletPosition = row.randomMuzzle;
-}
-
-bool HasRow(PoolName id) {
-  const auto& rows = PoolTable::OtherRows();
-  return std::any_of(rows.begin(), rows.end(), [id](const PoolNameAndNamePrefab& r) { return r.poolName == id; });
 }
 
 }  // namespace
@@ -250,7 +252,7 @@ void RegisterGunTemplates() {
       break;
     }
   for (const GunRow& row : GunRows()) {
-    if (HasRow(row.id)) continue;
+    if (HasPoolRow(row.id)) continue;
     Look look = LookOf(row.id);
     TexPtr tex = PaintGun(look);
     RectInt body = OpaqueBounds(*tex);

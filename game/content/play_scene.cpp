@@ -5,7 +5,9 @@
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/hud_layout.h"
+#include "game/content/melee_templates.h"
 #include "game/content/projectile_templates.h"
+#include "game/content/special_gun_templates.h"
 
 #include <initializer_list>
 
@@ -79,6 +81,8 @@ void RegisterPlayContent() {
   RegisterEffectTemplates();
   RegisterProjectileTemplates();
   RegisterGunTemplates();
+  RegisterSpecialGunTemplates();
+  RegisterMeleeTemplates();
   RegisterCharacterTemplates();
   RegisterBombTemplates();
   RegisterTestObjects();

@@ -379,19 +379,7 @@ void WeaponCore::CaculateDamageAOE(Vector2 direction, float) {
 }
 
 void WeaponCore::PushRelative(Vector3 at, float sign, float scale, bool normalise3D) {
-  eng::Rigidbody2D* body = Body();
-  if (!body) return;
-  Vector3 p = transform()->position();
-  Vector2 flat{at.x - p.x, at.y - p.y};
-  float d = flat.magnitude();
-  Vector2 u;
-  if (normalise3D) {
-    Vector3 n = (at - p).normalized();
-    u = {n.x, n.y};
-  } else {
-    u = flat.normalized();
-  }
-  body->AddForce(u * (sign * (kPowerReach - d) * scale), eng::ForceMode2D::Force);
+  items::PushRelative(Body(), transform()->position(), at, sign, scale, normalise3D);
 }
 
 void WeaponCore::WindPower() {

@@ -18,6 +18,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/framework/object_template.h"
 #include "game/items/fire_animation.h"
+#include "game/items/item_forces.h"
 #include "game/sandbox/enum_variable.h"
 #include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/object_core.h"
@@ -32,8 +33,8 @@ class WeaponCore : public ObjectCore, public PickupWeapon {
   // The delay a second finger starts from, so its first shot comes at once.
   static constexpr float kFirstShotDelay = 10.0f;
   // Powers and black holes push with (kPowerReach - distance).
-  static constexpr float kPowerReach = 20.0f;
-  static constexpr float kBlackHoleScale = 15.0f;
+  static constexpr float kPowerReach = items::kPowerReach;
+  static constexpr float kBlackHoleScale = items::kBlackHoleScale;
   static constexpr float kForceScale = 0.8f;
   static constexpr float kDropUp = 2.0f;           // units a dropped gun rises
   static constexpr float kDropSeconds = 0.25f;
