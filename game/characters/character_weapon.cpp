@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody2d.h"
+#include "game/items/melee_core.h"
 #include "game/items/weapon_core.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/sandbox/utility_core.h"
@@ -135,21 +136,20 @@ void CharacterWeapon::CaculateWeapon(eng::Object* weapon) {
 }
 
 void CharacterWeapon::CaculateMelee(eng::Object* weapon) {
-  ObjectCore* core = weapon->GetComponent<ObjectCore>();
+  auto* core = weapon->GetComponent<MeleeCore>();
   if (!core) return;
   objectCore = core;
   itemLife_ = weapon->life();
   weaponCore = nullptr;
   characterWeaponTag = kMeleeTag;
   core->CharacterConnect(gameObject());
-  MirroredMelee* mirror = weapon->GetComponent<MirroredMelee>();
   if (RootPosition().x > weapon->transform()->position().x) {
     rotationOffset = 0.0f;
-    if (mirror) mirror->MeleeFlip(false);
+    core->MeleeFlip(false);
     MeleeConnectPosition = Point(0);
   } else {
     rotationOffset = 180.0f;
-    if (mirror) mirror->MeleeFlip(true);
+    core->MeleeFlip(true);
     MeleeConnectPosition = Point(1);
   }
   MergeTo(Tr(MeleeConnectPosition), &CharacterWeapon::ArriveInHand);

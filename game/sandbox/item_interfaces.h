@@ -65,12 +65,6 @@ class HeldWeaponSource {
   virtual PoolName GetWeaponID() const { return PoolName::None; }
 };
 
-// A melee item a character holds mirrors itself for the hand it is in.
-class MirroredMelee {
- public:
-  virtual ~MirroredMelee() = default;
-  virtual void MeleeFlip(bool isFlip) = 0;
-};
 
 // A trap machine on its root: closes on a body part when it is open.
 class TrapMachine {

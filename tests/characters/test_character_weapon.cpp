@@ -10,6 +10,7 @@
 #include "game/characters/character_movement.h"
 #include "game/characters/character_part.h"
 #include "game/characters/character_weapon.h"
+#include "game/items/melee_core.h"
 #include "game/sandbox/item_interfaces.h"
 #include "tests/items/weapon_fixture.h"
 
@@ -17,8 +18,8 @@ using eng::Vector3;
 
 namespace {
 
-// A melee item as the holder sees it: a "Melee" object with a core that mirrors.
-class FakeMelee : public ObjectCore, public MirroredMelee {
+// A melee item that counts its mirroring.
+class FakeMelee : public MeleeCore {
  public:
   int flips = 0;
   bool flipped = false;
