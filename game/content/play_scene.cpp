@@ -4,6 +4,7 @@
 #include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
 #include "game/content/gun_templates.h"
+#include "game/content/killthem_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/melee_templates.h"
 #include "game/content/projectile_templates.h"
@@ -85,6 +86,7 @@ void RegisterPlayContent() {
   RegisterMeleeTemplates();
   RegisterCharacterTemplates();
   RegisterBombTemplates();
+  RegisterKillThemTemplates();
   RegisterTestObjects();
 }
 
