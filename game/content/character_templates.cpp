@@ -241,7 +241,9 @@ void AddLocomotionAndHands(Object* root, const std::array<Object*, 11>& parts) {
   for (size_t i : {size_t{4}, size_t{6}, size_t{0}})
     if (eng::Transform* point = part(i)->transform()->Find("weapon"))
       hands->weaponConnect.emplace_back(point->gameObject());
-  hands->scaleForce = 5.0f;
+  // The kick is an impulse: our forearms weigh a small part of a unit body, so a unit-body kick of 5
+  // would throw the whole figure back across the arena.
+  hands->scaleForce = 0.4f;
   hands->randomOffsetRotation = 5.0f;
   hands->targetDistance = 3.0f;
 }
