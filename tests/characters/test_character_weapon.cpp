@@ -74,7 +74,7 @@ TEST_F(HeldWeaponTest, GunIsCarriedIntoTheHandAndKeptThere) {
 }
 
 TEST_F(HeldWeaponTest, StateMachine) {
-  enum class Act { TakeGun, TakeMelee, Wait, Remove, Break, PoolItem };
+  enum class Act { TakeGun, TakeMelee, Wait, Remove, Break, PoolItem, ResizeItem };
   struct Case {
     const char* name;
     std::vector<Act> acts;
@@ -92,6 +92,9 @@ TEST_F(HeldWeaponTest, StateMachine) {
       {"melee in hand", {Act::TakeMelee, Act::Wait}, "Melee", false, true, false},
       {"item pooled while held", {Act::TakeGun, Act::Wait, Act::PoolItem, Act::Wait}, "", false, false, false},
       {"item pooled while taken", {Act::TakeGun, Act::PoolItem, Act::Wait}, "", false, false, false},
+      // Resizing stops the carry into the hand: the take fails and the gun is free again.
+      {"take cut short", {Act::TakeGun, Act::ResizeItem, Act::Wait}, "", false, false, false},
+      {"resized in the hand", {Act::TakeGun, Act::Wait, Act::ResizeItem, Act::Wait}, "Weapon", false, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -108,6 +111,7 @@ TEST_F(HeldWeaponTest, StateMachine) {
         case Act::Remove: c->OnRemoveCharacterMethod(); break;
         case Act::Break: c->UtilityState = UtilityState::Broken; break;
         case Act::PoolItem: gun->gameObject()->SetActive(false); break;
+        case Act::ResizeItem: gun->SetActionIntoObject("Resize", {1.4f}); break;
       }
     }
     EXPECT_EQ(hands->characterWeaponTag, k.tag);
