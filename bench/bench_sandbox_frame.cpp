@@ -295,8 +295,13 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     draw.reserve(1 << 16);
     uint64_t frames = 0;
     g_allocations = 0;
+    // Allocations are counted once the scene has settled: the first frames fill pools, caches and
+    // buffers that later frames reuse.
+    constexpr uint64_t kWarmUpFrames = 120;
+    uint64_t counted = 0;
     for (auto _ : state) {
-      g_counting = true;
+      g_counting = frames >= kWarmUpFrames;
+      counted += g_counting ? 1 : 0;
       auto t0 = Clock::now();
       scene.Step();
       auto t1 = Clock::now();
@@ -313,7 +318,7 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     state.counters["draw_share"] = t > 0 ? d / t : 0;
     state.counters["sim_share"] = t > 0 ? (t - d) / t : 0;
     state.counters["firing"] = scene.gun()->IsUsing ? 1 : 0;
-    state.counters["allocations_per_frame"] = frames ? static_cast<double>(g_allocations.load()) / frames : 0;
+    state.counters["allocations_per_frame"] = counted ? static_cast<double>(g_allocations.load()) / counted : 0;
   }
   CloseGame();
 }

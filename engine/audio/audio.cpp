@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <unordered_set>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -36,7 +37,7 @@ struct Slot {
   enum class State { Free, Active, Draining };
   State state = State::Free;
   Ref<AudioSource> source;
-  std::string sourceName;
+  std::string_view sourceName;  // interned
   std::shared_ptr<AudioClip> clip;
   uint64_t serial = 0;
   double start = 0.0;  // clock time the clip's first sample (of this pass) played, or would have
@@ -61,7 +62,7 @@ struct Mixer {
   bool device = false;
   bool ownsSubsystem = false;
   std::string driver;
-  std::deque<AudioEvent> history;
+  AudioHistory history{Audio::kHistoryLimit};
   Vector2 listener;
   float reach = kDefaultReach;
   std::vector<std::thread> workers;
@@ -162,11 +163,7 @@ void RefreshListener() {
   }
 }
 
-void Push(AudioEvent e) {
-  Mixer& m = M();
-  m.history.push_back(std::move(e));
-  while (m.history.size() > Audio::kHistoryLimit) m.history.pop_front();
-}
+void Push(const AudioEvent& e) { M().history.push_back(e); }
 
 AudioEvent EventFor(AudioEvent::Kind kind, const Slot& s) {
   AudioEvent e;
@@ -174,7 +171,7 @@ AudioEvent EventFor(AudioEvent::Kind kind, const Slot& s) {
   e.time = Time::unscaledTime();
   e.frame = Time::frameCount();
   e.source = s.sourceName;
-  e.clip = s.clip ? s.clip->name() : "";
+  e.clip = s.clip ? audio_detail::InternName(s.clip->name()) : std::string_view();
   e.gain = s.gain;
   e.pan = s.pan;
   e.loop = s.loop;
@@ -320,7 +317,7 @@ void Audio::Update() {
 
 float Audio::Now() { return Time::unscaledTime(); }
 
-const std::deque<AudioEvent>& Audio::History() { return M().history; }
+const AudioHistory& Audio::History() { return M().history; }
 void Audio::ClearHistory() { M().history.clear(); }
 
 std::vector<AudioEvent> Audio::Find(AudioEvent::Kind kind, const std::string& clip) {
@@ -426,16 +423,16 @@ VoiceId Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bool oneShot
     e.kind = AudioEvent::Kind::Drop;
     e.time = Time::unscaledTime();
     e.frame = Time::frameCount();
-    e.source = source->gameObject() ? source->gameObject()->name() : "";
-    e.clip = clip->name();
-    Push(std::move(e));
+    e.source = source->gameObject() ? InternName(source->gameObject()->name()) : std::string_view();
+    e.clip = InternName(clip->name());
+    Push(e);
     Log::LogOnce(LogLevel::Warning, "audio-full", "Every voice plays a loop: a new sound was dropped");
     return {};
   }
   Slot& s = m.slots[i];
   s.state = Slot::State::Active;
   s.source = source;
-  s.sourceName = source->gameObject() ? source->gameObject()->name() : "";
+  s.sourceName = source->gameObject() ? InternName(source->gameObject()->name()) : std::string_view();
   s.clip = std::move(clip);
   s.serial = m.nextSerial++;
   s.loop = loop;
@@ -527,6 +524,18 @@ float PanOf(const AudioSource* source) {
 }
 
 void Record(const AudioEvent& e) { Push(e); }
+
+std::string_view InternName(std::string_view name) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  // Node-based: a stored name never moves. Only the main thread records.
+  static std::unordered_set<std::string, Hash, std::equal_to<>> names;
+  auto it = names.find(name);
+  if (it == names.end()) it = names.emplace(name).first;
+  return *it;
+}
 
 }  // namespace audio_detail
 

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -36,11 +38,70 @@ struct AudioEvent {
   Kind kind = Kind::Play;
   float time = 0.0f;   // the audio clock (unscaled seconds)
   int frame = 0;       // the frame it happened in
-  std::string source;  // the name of the source's object
-  std::string clip;    // the clip's name ("" when none)
-  float gain = 0.0f;   // loudness at the start, 0..1
-  float pan = 0.0f;    // -1 left .. 1 right
+  // Names are kept once for the whole run (recording a sound copies no string).
+  std::string_view source;  // the name of the source's object
+  std::string_view clip;    // the clip's name ("" when none)
+  float gain = 0.0f;        // loudness at the start, 0..1
+  float pan = 0.0f;         // -1 left .. 1 right
   bool loop = false;
+};
+
+// The newest recorded events, oldest first. A ring over storage taken once, so recording costs
+// no allocation in a running game.
+class AudioHistory {
+ public:
+  explicit AudioHistory(size_t limit) : limit_(limit) {}
+  size_t size() const { return events_.size(); }
+  bool empty() const { return events_.empty(); }
+  const AudioEvent& operator[](size_t i) const { return events_[(head_ + i) % events_.size()]; }
+  const AudioEvent& front() const { return (*this)[0]; }
+  const AudioEvent& back() const { return (*this)[size() - 1]; }
+  void clear() {
+    events_.clear();
+    head_ = 0;
+  }
+  void push_back(const AudioEvent& e) {
+    if (events_.capacity() < limit_) events_.reserve(limit_);
+    if (events_.size() < limit_) {
+      events_.push_back(e);
+    } else {
+      events_[head_] = e;
+      head_ = (head_ + 1) % limit_;
+    }
+  }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = AudioEvent;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const AudioEvent*;
+    using reference = const AudioEvent&;
+    const_iterator(const AudioHistory* h, size_t i) : h_(h), i_(i) {}
+    reference operator*() const { return (*h_)[i_]; }
+    pointer operator->() const { return &(*h_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator t = *this;
+      ++i_;
+      return t;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const AudioHistory* h_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  size_t limit_;
+  size_t head_ = 0;  // index of the oldest event once the ring is full
+  std::vector<AudioEvent> events_;
 };
 
 // A sound that is playing (or paused) now.
@@ -78,7 +139,7 @@ struct Audio {
   static float Now();
 
   // The record, oldest first.
-  static const std::deque<AudioEvent>& History();
+  static const AudioHistory& History();
   static void ClearHistory();
   // Events of this kind for a clip (any clip when clip is empty), for tests and tools.
   static std::vector<AudioEvent> Find(AudioEvent::Kind kind, const std::string& clip = "");
@@ -128,6 +189,8 @@ void Refresh(const AudioSource* source);
 float GainOf(const AudioSource* source, float scale);
 float PanOf(const AudioSource* source);
 void Record(const AudioEvent& e);
+// The one lasting copy of a name recorded in events (stored on first use).
+std::string_view InternName(std::string_view name);
 
 }  // namespace audio_detail
 

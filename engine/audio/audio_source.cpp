@@ -43,8 +43,8 @@ void AudioSource::Record(AudioEvent::Kind kind, const AudioClip* c, float gain, 
   e.kind = kind;
   e.time = Audio::Now();
   e.frame = Time::frameCount();
-  e.source = gameObject() ? gameObject()->name() : "";
-  e.clip = c ? c->name() : "";
+  e.source = gameObject() ? audio_detail::InternName(gameObject()->name()) : std::string_view();
+  e.clip = c ? audio_detail::InternName(c->name()) : std::string_view();
   e.gain = gain;
   e.pan = CurrentPan();
   e.loop = looping;

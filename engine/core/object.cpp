@@ -418,29 +418,56 @@ void Object::SetActive(bool on) {
   if (h != activeInHierarchy_) PropagateActive(h);
 }
 
+namespace {
+// Snapshots taken while activation spreads through a hierarchy. One stack for every level of the
+// recursion (each level uses the range it appended, then gives it back), so the buffers keep their
+// capacity and switching pooled objects on and off does not allocate.
+std::vector<Ref<Component>>& ComponentSnapshots() {
+  static std::vector<Ref<Component>> s;
+  return s;
+}
+std::vector<Ref<Object>>& ChildSnapshots() {
+  static std::vector<Ref<Object>> s;
+  return s;
+}
+// Gives a level's range back however the level is left.
+template <class T>
+struct SnapshotRange {
+  std::vector<T>& stack;
+  size_t begin;
+  explicit SnapshotRange(std::vector<T>& s) : stack(s), begin(s.size()) {}
+  ~SnapshotRange() { stack.resize(begin); }
+  size_t end() const { return stack.size(); }
+};
+}  // namespace
+
 void Object::PropagateActive(bool active) {
   activeInHierarchy_ = active;
   if (!active) ++activationEpoch_;
   Ref<Object> self(this);
   // Snapshots: a hook may add or remove components and children while we walk.
-  std::vector<Ref<Component>> comps;
-  comps.reserve(components_.size());
-  for (auto& c : components_) comps.emplace_back(c.get());
-  for (auto& r : comps) {
-    Component* c = r.Get();
-    if (!c || c->destroying_) continue;
-    if (!self || activeInHierarchy_ != active) return;  // a hook changed our state: it won
-    if (active)
-      c->ObjectActivated();
-    else
-      c->ObjectDeactivated();
+  {
+    std::vector<Ref<Component>>& stack = ComponentSnapshots();
+    SnapshotRange<Ref<Component>> range(stack);
+    for (auto& c : components_) stack.emplace_back(c.get());
+    const size_t end = range.end();
+    for (size_t i = range.begin; i < end; ++i) {
+      Component* c = stack[i].Get();  // by index: a nested activation may grow the stack
+      if (!c || c->destroying_) continue;
+      if (!self || activeInHierarchy_ != active) return;  // a hook changed our state: it won
+      if (active)
+        c->ObjectActivated();
+      else
+        c->ObjectDeactivated();
+    }
   }
   if (!self || activeInHierarchy_ != active) return;
-  std::vector<Ref<Object>> kids;
-  kids.reserve(transform_.children_.size());
-  for (Transform* t : transform_.children_) kids.emplace_back(t->owner_);
-  for (auto& r : kids) {
-    Object* k = r.Get();
+  std::vector<Ref<Object>>& stack = ChildSnapshots();
+  SnapshotRange<Ref<Object>> range(stack);
+  for (Transform* t : transform_.children_) stack.emplace_back(t->owner_);
+  const size_t end = range.end();
+  for (size_t i = range.begin; i < end; ++i) {
+    Object* k = stack[i].Get();
     if (!k || k->transform_.parent_ != &transform_) continue;
     bool h = active && k->activeSelf_;
     if (k->activeInHierarchy_ != h) k->PropagateActive(h);

@@ -44,6 +44,51 @@ struct RoutineEntry {
 
 namespace {
 
+// Routine frames by size class (64-byte steps up to 1 KiB); larger frames go to the heap. Each
+// thread recycles into its own lists (kept for the life of the process). Under AddressSanitizer every frame goes to the heap, so a
+// use of a freed frame is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+constexpr std::size_t kFrameStep = 64, kFrameClasses = 16;
+
+struct FramePool {
+  struct Free {
+    Free* next;
+  };
+  Free* lists[kFrameClasses] = {};  // trivially destroyed: a frame freed late at exit still finds it
+};
+thread_local FramePool t_frames;
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep - 1; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = FrameClass(size);
+  if (!kPoolFrames || c >= kFrameClasses) return ::operator new(size);
+  if (FramePool::Free* f = t_frames.lists[c]) {
+    t_frames.lists[c] = f->next;
+    return f;
+  }
+  return ::operator new((c + 1) * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = FrameClass(size);
+  if (!kPoolFrames || c >= kFrameClasses) {
+    ::operator delete(frame);
+    return;
+  }
+  auto* f = static_cast<FramePool::Free*>(frame);
+  f->next = t_frames.lists[c];
+  t_frames.lists[c] = f;
+}
+
+namespace {
+
 using detail::RoutineEntry;
 using detail::WaitKind;
 
@@ -140,6 +185,9 @@ void End(RoutineEntry& e) {
   e.wait = WaitKind::None;
   // A frame's locals may start or stop routines from their destructors: the entry is already done.
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) it->destroy();
+  // The entry is reused by a later start: give it its buffer back.
+  stack.clear();
+  if (!e.alive && e.stack.capacity() == 0) e.stack = std::move(stack);
 }
 
 // Resumes the top frame and keeps going while frames finish or push children.

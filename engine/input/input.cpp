@@ -465,12 +465,12 @@ void InputScript::MouseUp(int frame, int button, Vector2 p) { Add({frame, Kind::
 void InputScript::MouseMove(int frame, Vector2 p) { Add({frame, Kind::MouseMove, 0, KeyCode::None, p}); }
 void InputScript::Scroll(int frame, Vector2 d) { Add({frame, Kind::Scroll, 0, KeyCode::None, d}); }
 
-std::vector<InputScript::Event> InputScript::TakeDue(int frame) {
+const std::vector<InputScript::Event>& InputScript::TakeDue(int frame) {
   auto end = std::upper_bound(events_.begin(), events_.end(), frame,
                               [](int f, const Event& x) { return f < x.frame; });
-  std::vector<Event> due(events_.begin(), end);
+  due_.assign(events_.begin(), end);
   events_.erase(events_.begin(), end);
-  return due;
+  return due_;
 }
 
 int InputScript::lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }

@@ -123,8 +123,8 @@ class InputScript {
   void Scroll(int frame, Vector2 delta);
   void Add(const Event& e);
 
-  // Removes and returns the events due by this frame, in order.
-  std::vector<Event> TakeDue(int frame);
+  // Removes and returns the events due by this frame, in order (valid until the next call).
+  const std::vector<Event>& TakeDue(int frame);
   bool empty() const { return events_.empty(); }
   size_t size() const { return events_.size(); }
   // Frame of the last queued event, 0 when empty.
@@ -133,6 +133,7 @@ class InputScript {
 
  private:
   std::vector<Event> events_;  // sorted by frame; stable for equal frames
+  std::vector<Event> due_;     // the last TakeDue's events, kept for its capacity
 };
 
 }  // namespace eng

@@ -64,8 +64,8 @@ bool ShapeSink::FarFromOrigin(Vector2 center, float extent) {
 
 void ShapeSink::AddPolygon(const Vector2* pts, int n, float skin) {
   if (n < 3) { ++dropped_; return; }
-  std::vector<Vector2> in(pts, pts + n);
-  std::vector<Vector2> hull = polygon::ConvexHull(std::move(in), kWeld);
+  polygon::ConvexHullInto(pts, static_cast<size_t>(n), kWeld, weldScratch_, hull_);
+  const std::vector<Vector2>& hull = hull_;
   if (hull.size() < 3 || hull.size() > static_cast<size_t>(b2_maxPolygonVertices)) { ++dropped_; return; }
   // Area and centroid relative to the first point, in double.
   double area = 0, cx = 0, cy = 0;

@@ -81,6 +81,7 @@ class Collider2D : public Component {
   bool hasBuilt_ = false;
   bool shapeDirty_ = true;
   bool builtTrigger_ = false;
+  bool warnedDegenerate_ = false;  // its degenerate shape was logged (rebuilds can repeat every frame)
   bool attachDirty_ = true;
   int layer_ = 0;
   uint64_t seenVersion_ = 0;

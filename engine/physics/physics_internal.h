@@ -39,6 +39,7 @@ class ShapeSink {
   Item& Next();
   bool FarFromOrigin(Vector2 center, float extent);
   std::vector<Item> items_;
+  std::vector<Vector2> weldScratch_, hull_;  // reused by every polygon
   int count_ = 0;
   int dropped_ = 0;
 };

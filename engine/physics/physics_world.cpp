@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory_resource>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -122,7 +124,10 @@ struct PhysicsWorld::Impl final : public b2ContactListener, public b2ContactFilt
   std::unique_ptr<b2World> world;
   b2Body* ground = nullptr;
   std::unordered_map<const Object*, Rigidbody2D*> bodyByObject;
-  std::unordered_map<uint64_t, Pair> solid, trigger;
+  // Contact pairs come and go every step; their nodes are recycled from a pool of their own so a
+  // steady frame does not allocate. Declared before the maps that draw from it.
+  std::pmr::unsynchronized_pool_resource pairNodes;
+  std::pmr::unordered_map<uint64_t, Pair> solid{&pairNodes}, trigger{&pairNodes};
   std::vector<std::pair<uint64_t, bool>> lingering;  // key, is trigger
   std::vector<Event> events;
   std::vector<Event> pendingEvents;  // recorded while delivering: next delivery
@@ -639,12 +644,13 @@ void PhysicsWorld::RebuildFixtures(Collider2D* c, const Affine2D& m) {
   c->host_ = host;
   if (!host) return;
   if (!(m.scaleX() >= kMinAxisScale) || !(m.scaleY() >= kMinAxisScale)) {
-    Log::LogOnce(LogLevel::Debug, "physics-degenerate-scale:" + c->name(),
-                 c->TypeName() + " on " + c->name() + " has a degenerate scale: no fixture");
+    if (!std::exchange(c->warnedDegenerate_, true))
+      Log::LogOnce(LogLevel::Debug, "physics-degenerate-scale:" + c->name(),
+                   c->TypeName() + " on " + c->name() + " has a degenerate scale: no fixture");
   } else {
     im.sink.Clear();
     c->BuildShapes(m, im.sink);
-    if (im.sink.dropped() > 0)
+    if (im.sink.dropped() > 0 && !std::exchange(c->warnedDegenerate_, true))
       Log::LogOnce(LogLevel::Debug, "physics-degenerate-shape:" + c->name(),
                    c->TypeName() + " on " + c->name() + " has degenerate pieces: left out");
     for (int i = 0; i < im.sink.count(); ++i) {

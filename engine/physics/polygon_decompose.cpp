@@ -97,20 +97,22 @@ std::vector<Vector2> Clean(const std::vector<Vector2>& in, float weld) {
   return pts;
 }
 
-std::vector<Vector2> ConvexHull(std::vector<Vector2> pts, float weld) {
-  std::vector<Vector2> welded;
+void ConvexHullInto(const Vector2* pts, size_t n, float weld, std::vector<Vector2>& welded, std::vector<Vector2>& h) {
+  welded.clear();
+  h.clear();
   float w2 = weld * weld;
-  for (Vector2 p : pts) {
+  for (size_t i = 0; i < n; ++i) {
+    Vector2 p = pts[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     bool near = false;
     for (Vector2 q : welded)
       if ((p - q).sqrMagnitude() <= w2) { near = true; break; }
     if (!near) welded.push_back(p);
   }
-  if (welded.size() < 3) return {};
+  if (welded.size() < 3) return;
   std::sort(welded.begin(), welded.end(),
             [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-  std::vector<Vector2> h(2 * welded.size());
+  h.resize(2 * welded.size());
   size_t k = 0;
   for (size_t i = 0; i < welded.size(); ++i) {
     while (k >= 2 && Cross(h[k - 2], h[k - 1], welded[i]) <= 0) --k;
@@ -121,8 +123,13 @@ std::vector<Vector2> ConvexHull(std::vector<Vector2> pts, float weld) {
     h[k++] = welded[i - 1];
   }
   h.resize(k > 0 ? k - 1 : 0);
-  if (h.size() < 3) return {};
-  return h;
+  if (h.size() < 3) h.clear();
+}
+
+std::vector<Vector2> ConvexHull(std::vector<Vector2> pts, float weld) {
+  std::vector<Vector2> scratch, hull;
+  ConvexHullInto(pts.data(), pts.size(), weld, scratch, hull);
+  return hull;
 }
 
 bool Decompose(const std::vector<Vector2>& outline, int maxVertices, std::vector<std::vector<Vector2>>& out) {

@@ -23,5 +23,8 @@ bool Decompose(const std::vector<Vector2>& outline, int maxVertices, std::vector
 
 // Convex hull, counter-clockwise, without collinear points; points closer than `weld` count as one.
 std::vector<Vector2> ConvexHull(std::vector<Vector2> pts, float weld);
+// The same into `hull`, with `scratch` for the welded points; both keep their capacity between calls
+// so a caller building shapes every frame does not allocate. `pts` must not alias either buffer.
+void ConvexHullInto(const Vector2* pts, size_t n, float weld, std::vector<Vector2>& scratch, std::vector<Vector2>& hull);
 
 }  // namespace eng::polygon

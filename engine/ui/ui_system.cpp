@@ -32,7 +32,10 @@ struct PointerState {
 struct State {
   Vector2Int screen{1920, 1080};
   std::map<int, PointerState> pointers;
-  std::map<int, bool> overThisFrame;
+  // Per frame, whether each pointer is over the interface. A flat list: a frame has a few pointers,
+  // and the list keeps its capacity, so a steady frame does not allocate.
+  std::vector<std::pair<int, bool>> overThisFrame;
+  std::vector<int> seen;  // pointers present this frame
   bool pressBeganOverUI = false;
   bool mouseOver = false;
   Ref<Object> hover;
@@ -43,6 +46,21 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+const bool* OverThisFrame(int pointerId) {
+  for (const auto& [id, over] : S().overThisFrame)
+    if (id == pointerId) return &over;
+  return nullptr;
+}
+
+void SetOverThisFrame(int pointerId, bool over) {
+  for (auto& [id, o] : S().overThisFrame)
+    if (id == pointerId) {
+      o = over;
+      return;
+    }
+  S().overThisFrame.emplace_back(pointerId, over);
 }
 
 // Calls fn on every component of o implementing H; an exception ends only that call.
@@ -283,7 +301,7 @@ bool UI::PressBeganOverUI() { return S().pressBeganOverUI; }
 bool UI::IsPointerOverUI(int pointerId) {
   State& s = S();
   if (pointerId == -1) return s.mouseOver || modalActive();
-  if (auto it = s.overThisFrame.find(pointerId); it != s.overThisFrame.end()) return it->second;
+  if (const bool* over = OverThisFrame(pointerId)) return *over;
   if (auto it = s.pointers.find(pointerId); it != s.pointers.end()) return it->second.overUI || modalActive();
   return false;
 }
@@ -294,7 +312,8 @@ void UI::ProcessPointers(const std::vector<Touch>& touches, int primaryId) {
   s.pressBeganOverUI = false;
   s.overThisFrame.clear();
   bool primaryTaken = false;
-  std::vector<int> seen;
+  std::vector<int>& seen = s.seen;
+  seen.clear();
   for (const Touch& t : touches) {
     seen.push_back(t.fingerId);
     switch (t.phase) {
@@ -311,17 +330,17 @@ void UI::ProcessPointers(const std::vector<Touch>& touches, int primaryId) {
       case TouchPhase::Ended:
       case TouchPhase::Canceled:
         if (auto it = s.pointers.find(t.fingerId); it != s.pointers.end()) {
-          s.overThisFrame[t.fingerId] = it->second.overUI || Raycast(t.position).blocked;
+          SetOverThisFrame(t.fingerId, it->second.overUI || Raycast(t.position).blocked);
           PointerState st = it->second;
           s.pointers.erase(it);
           Release(st, t.position, t.phase == TouchPhase::Canceled);
         }
         break;
     }
-    if (!s.overThisFrame.count(t.fingerId)) {
+    if (!OverThisFrame(t.fingerId)) {
       auto it = s.pointers.find(t.fingerId);
       bool captured = it != s.pointers.end() && it->second.overUI;
-      s.overThisFrame[t.fingerId] = captured || Raycast(t.position).blocked;
+      SetOverThisFrame(t.fingerId, captured || Raycast(t.position).blocked);
     }
   }
   // Pointers that vanished without an end (input reset) are released without a click.

@@ -55,6 +55,15 @@ void CharacterControl::CollectParts() {
 void CharacterControl::Initialized(PoolName id, bool isReverse) {
   if (!characterWeapon) characterWeapon = dynamic_cast<eng::Component*>(GetComponent<HeldWeaponSource>());
   UtilityCore::Initialized(id, isReverse);
+  SpawnReset();
+  _autoDistance = 0.0f;
+  _lastGravity = 1.0f;
+  timeFindWeaponDelay = 0.0f;
+  GameManager* gm = GameManager::Get();
+  if (gm && gm->IsAutoAttack) OnActionAuto(kAutoAttackDistance);
+}
+
+void CharacterControl::SpawnReset() {
   if (SoundManager* sound = SoundManager::Current()) sound->PlayOneShotSpecial(static_cast<Sound>(spawn), 1.0f);
   if (!initializeForTheFirstFime) {
     CollectParts();
@@ -74,14 +83,10 @@ void CharacterControl::Initialized(PoolName id, bool isReverse) {
       kIgnoreDelay, life);
 
   timeRemove = 0.0f;
-  _autoDistance = 0.0f;
   // The parts come back at normal gravity and the root at its default size: the rates follow.
-  _lastGravity = 1.0f;
   _lastScale = 1.0f;
-  timeFindWeaponDelay = 0.0f;
 
   GameManager* gm = GameManager::Get();
-  if (gm && gm->IsAutoAttack) OnActionAuto(kAutoAttackDistance);
   if (!gm || gm->Mode == GameMode::Default) {
     CoroutineUtils::PlayCoroutine(
         [self] {
@@ -176,7 +181,7 @@ bool CharacterControl::ConvertMessage(const std::vector<std::string>& message, C
   return true;
 }
 
-void CharacterControl::Report(std::vector<std::string> message) {
+void CharacterControl::Report(const std::vector<std::string>& message) {
   CharacterPosition position{};
   CharacterState state{};
   if (!ConvertMessage(message, &position, &state)) return;

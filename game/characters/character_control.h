@@ -7,6 +7,7 @@
 // IgnoreCollision stops the colliders under one object from touching each other.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ class CharacterControl : public UtilityCore {
   void OnActionAuto(float distance) override;
   void OnActionWalk() override;
   eng::Vector2 GetVelocity() override;
-  void Report(std::vector<std::string> message) override;
+  void Report(const std::vector<std::string>& message) override;
   void ReportWeapon(std::vector<eng::Object*> gos) override {}
 
   // ---- reactions to what acts on the character from outside (character_reactions.cpp), in slot
@@ -108,8 +109,19 @@ class CharacterControl : public UtilityCore {
   // Removed in this life already (the pool has it back, or is about to).
   bool IsRemoved() const { return removed_; }
 
- private:
+ protected:
+  // The spawn steps a ragdoll and a titan share, after UtilityCore's: the spawn sound, the parts
+  // (collected once) and their reset, the delayed collision ignoring, the timers and rates, and in
+  // the sandbox the parts made dynamic a moment later.
+  void SpawnReset();
   void AutoRemoveWithPosition();
+  void ForEachPart(const std::function<void(CharacterPart&)>& fn);
+  // A titan's ability never acts on the titan that uses it.
+  bool IsOwnAbility(const eng::Object* mine) const;
+
+  bool removed_ = false;
+
+ private:
   void CaculateFindWeapon();
   // [position name, state name] parsed; false when either name is unknown.
   static bool ConvertMessage(const std::vector<std::string>& message, CharacterPosition* position,
@@ -120,15 +132,10 @@ class CharacterControl : public UtilityCore {
   bool IsWeaponReady() const;
   void AimAfter(float distance);
   eng::Object* OfferNearestWeapon(float distance);
-  void ForEachPart(const std::function<void(CharacterPart&)>& fn);
   // The held item's pool id (None when nothing is held).
   PoolName HeldWeaponId() const;
-  // A titan's ability never acts on the titan that uses it.
-  bool IsOwnAbility(const eng::Object* mine) const;
   // Schedules the laser cut of every live part that is not iced (false: one is pending already).
   bool ScheduleLaserCut();
-
-  bool removed_ = false;
 };
 
 class IgnoreCollision : public eng::Component {

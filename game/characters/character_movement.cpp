@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
 #include "engine/physics/physics_world.h"
+#include "game/characters/character_skill.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/item_interfaces.h"
 #include "game/sandbox/utility_core.h"
@@ -113,8 +114,9 @@ void CharacterMovement::OnEnable() {
   if (UtilityCore* core = Core()) {
     core->OnMovement = [this](Vector2 v) { Movement(v); };
     core->OnAttack = [this](Vector2 v) { Attack(v); };
-    core->ChangeStateControl = [this](bool s) { ChangeStateControl(s); };
+    core->ChangeStateControl.Add(eng::bind<&CharacterMovement::ChangeStateControl>(this));
   }
+  if (!characterSkill) characterSkill = GetComponent<CharacterSkill>();
   GameEvent::OnCharacterUsingSkill.Add(eng::bind<&CharacterMovement::OnCharacterUsingSkill>(this));
 }
 
@@ -122,7 +124,7 @@ void CharacterMovement::OnDisable() {
   if (UtilityCore* core = Core()) {
     core->OnMovement = nullptr;
     core->OnAttack = nullptr;
-    core->ChangeStateControl = nullptr;
+    core->ChangeStateControl.Remove(eng::bind<&CharacterMovement::ChangeStateControl>(this));
   }
   GameEvent::OnCharacterUsingSkill.Remove(eng::bind<&CharacterMovement::OnCharacterUsingSkill>(this));
 }
@@ -178,8 +180,7 @@ void CharacterMovement::CaculateLeftArm(Vector2 direction) {
 }
 
 void CharacterMovement::Attack(Vector2 attack) {
-  for (const eng::Component* c : gameObject()->GetComponents<eng::Component>())
-    if (const auto* skill = dynamic_cast<const SkillArmBlocking*>(c); skill && skill->BlockingBySkill()) return;
+  if (const CharacterSkill* skill = characterSkill.Get(); skill && skill->BlockingBySkill) return;
   if (std::fabs(attack.x) <= kAimDeadZone) {
     MotorOff(leftArm0.Get());
     MotorOff(leftArm1.Get());

@@ -24,6 +24,7 @@
 class UtilityCore;
 class ObjectCore;
 class RiddenMachine;
+class CharacterSkill;
 
 class CharacterGravity : public eng::Component {
  public:
@@ -89,6 +90,7 @@ class CharacterMovement : public CharacterLocomotion {
 
   std::string TypeName() const override { return "CharacterMovement"; }
 
+  eng::Ref<::CharacterSkill> characterSkill;  // the skill slots on the same root, found when enabled
   eng::Ref<eng::Object> JetFlame;  // shown while flying
 
   void OnEnable() override;

@@ -159,7 +159,11 @@ void CharacterPart::CaculateEffect(Vector3 direction) {
 // ---- state ----
 
 void CharacterPart::ReportState() {
-  Report({eng::EnumName(position), eng::EnumName(state)});
+  // One message buffer per part, refilled: a part reports on every hit it takes.
+  stateReport_.resize(2);
+  stateReport_[0] = eng::EnumName(position);
+  stateReport_[1] = eng::EnumName(state);
+  Report(stateReport_);
 }
 
 void CharacterPart::CaculateHpAndSetState(float forceMagnitude) {

@@ -130,6 +130,7 @@ class CharacterPart : public UtilityDamage {
   // The life of the character this part belongs to, which delayed work is bound to.
   eng::LifeToken RootLife();
   void ReportState();
+  std::vector<std::string> stateReport_;
 };
 
 class CharacterBalance : public eng::Component {

@@ -145,6 +145,50 @@ const std::vector<HeadRow>& HeadRows() {
        Body('s') + Look{Fill(Box(0, H - 2, W, H), 'a'), Dither(Row(0), kClear, {"x.x"}),  // snow cap, icicles
                         Dot(2, H - 3, 'a').Mirrored()} +
            Eyes(kEyeRow, false) + Smile(2, Ink('e', 1.2f))},
+      // The titans' heads, drawn for a canvas of about 22 pixels.
+      {HeadKind::Speaker,
+       Body('s') + Look{Frame(All(), Ink('s', 0.7f)),                                   // cabinet
+                        Circle(W / 2, H * 3 / 8, 7.0f, Ink('a', 0.45f)), Circle(W / 2, H * 3 / 8, 5.5f, 'a'),
+                        Circle(W / 2, H * 3 / 8, 3.0f, Ink('a', 0.7f)), Circle(W / 2, H * 3 / 8, 1.5f, Ink('a', 0.35f)),
+                        Circle(W / 2, H * 4 / 5, 2.5f, Ink('a', 0.45f)), Circle(W / 2, H * 4 / 5, 1.5f, 'a'),  // tweeter
+                        Dot(2, H - 3, 'e').Mirrored()}},                                   // two lights
+      {HeadKind::Tv,
+       Body('s') + Look{Fill(Row(H - 1), kClear), Fill(Row(H - 2), kClear), Fill(Row(H - 3), kClear),  // room for the aerial
+                        Line({W / 2 - 1, H - 4}, {W / 2 - 5, H - 1}, 'h'), Line({W / 2, H - 4}, {W / 2 + 4, H - 1}, 'h'),
+                        Fill(Box(2, 2, W - 5, H - 6), Ink('a', 0.35f)),                         // screen
+                        Fill(Box(3, 3, W - 6, H - 7), 'a'),
+                        Stripes(Box(3, 3, W - 6, H - 7), Ink('a', 0.85f), 2),                   // scan lines
+                        Fill(Box(5, H / 2, 7, H / 2 + 2), 'e'), Fill(Box(W - 10, H / 2, W - 8, H / 2 + 2), 'e'),
+                        Fill(Box(7, 5, W - 10, 6), 'e'),                                        // a flat mouth
+                        Dot(W - 3, H - 8, Ink('h', 1.2f)), Dot(W - 3, H - 11, Ink('h', 1.2f)), // knobs
+                        Stripes(Box(W - 4, 3, W - 2, 7), Ink('s', 0.6f), 2)}},
+      {HeadKind::Camera,
+       Body('s') + Look{Fill(Box(0, H - 4, W / 2 - 2, H), kClear), Fill(Box(W - 5, H - 4, W, H), kClear),  // flash bump
+                        Fill(Box(W / 2 - 2, H - 4, W - 5, H), Ink('s', 0.8f)),
+                        Circle(W / 2, H * 2 / 5, 7.0f, Ink('h', 0.6f)), Circle(W / 2, H * 2 / 5, 5.5f, 'h'),  // lens
+                        Circle(W / 2, H * 2 / 5, 4.0f, 'a'), Circle(W / 2, H * 2 / 5, 2.0f, Ink('a', 0.35f)),
+                        Dot(W / 2 - 2, H * 2 / 5 + 2, kWhite), Dot(2, H - 6, Rgb(0xE02020)),  // glint, record light
+                        Fill(Box(W - 5, H - 7, W - 2, H - 5), Rgb(0xE8F4FF))}},
+      {HeadKind::Clock,
+       Look{Circle(W / 2, H / 2, 11.0f, 'h'), Circle(W / 2, H / 2, 9.0f, 's'),  // rim and face
+            Gradient(All(), Ink('s', 0.88f), 's').OverOpaque(),
+            Fill(Box(W / 2 - 1, H - 4, W / 2 + 1, H - 2), 'e'), Fill(Box(W / 2 - 1, 2, W / 2 + 1, 4), 'e'),  // 12, 6
+            Fill(Box(2, H / 2 - 1, 4, H / 2 + 1), 'e'), Fill(Box(W - 4, H / 2 - 1, W - 2, H / 2 + 1), 'e'),  // 9, 3
+            Line({W / 2, H / 2}, {W / 2, H - 6}, 'e', 1.5f), Line({W / 2, H / 2}, {W - 7, H / 2 - 3}, 'a', 1.5f),
+            Circle(W / 2, H / 2, 1.5f, 'a')}},
+      {HeadKind::Drill,
+       Look{Polygon({{0, 0}, {W, 0}, {W / 2 + 1, H}, {W / 2 - 1, H}}, 's'),  // the bit
+            Gradient(All(), Ink('s', 0.8f), Ink('s', 1.15f), Direction::Horizontal).OverOpaque(),
+            Stripes(All(), Ink('s', 0.6f), 5, 2, Direction::Diagonal).OverOpaque(),  // the flutes
+            Fill(Box(0, 0, W, 3), 'h'), Fill(Row(1), Ink('h', 1.2f)),              // collar
+            Fill(Box(W / 2 - 5, 5, W / 2 - 2, 7), 'e'), Fill(Box(W / 2 + 2, 5, W / 2 + 5, 7), 'e')}},
+      {HeadKind::Siren,
+       Look{Fill(Box(1, 0, W - 1, H / 3), 's'), Gradient(Box(1, 0, W - 1, H / 3), Ink('s', 0.8f), 's').OverOpaque(),
+            Ellipse(Box(3, H / 3 - 5, W - 3, H + 2), 'a'),                          // the dome
+            Gradient(Box(3, H / 3, W - 3, H), Ink('a', 0.85f), Ink('a', 1.2f)).OverOpaque(),
+            Fill(Box(W / 2 - 1, H / 3, W / 2 + 1, H - 2), Ink('a', 1.5f)),          // the lamp
+            Fill(Box(0, 1, 2, H / 3 - 1), 'h').Mirrored(),                           // horns
+            Fill(Box(5, 2, 8, 4), 'e'), Fill(Box(W - 8, 2, W - 5, 4), 'e')}},
   };
   return rows;
 }

@@ -191,7 +191,6 @@ const CharacterLook* FindCharacterLook(PoolName id) {
 namespace {
 
 constexpr float kPpu = art::kPixelsPerUnit;
-constexpr float kMotorTorque = 150.0f;
 // Balance forces: the share of the way back to upright a part turns per second. The torso and legs
 // must be strong enough to lift the figure off the floor after a fall, yet loose enough to wobble.
 constexpr float kHeadBalance = 5.0f;
@@ -199,54 +198,6 @@ constexpr float kBodyBalance = 30.0f;
 constexpr float kLegBalance = 30.0f;
 // Legs are denser than the rest, so their turn back to upright carries the torso with it.
 constexpr float kLegDensity = 2.0f;
-
-// Hover height of the torso while flying; the other hovering parts keep their rest offsets to it.
-constexpr float kHoverHeight = 1.5f;
-
-// The walking, arm swinging, hovering and held-weapon parts of a built ragdoll.
-void AddLocomotionAndHands(Object* root, const std::array<Object*, 11>& parts) {
-  auto part = [&](size_t i) { return parts[i]; };
-  auto* move = root->AddComponent<CharacterAutoMovement>();
-  move->leftLegRB = part(7)->GetComponent<eng::Rigidbody2D>();
-  move->rightLegRB = part(9)->GetComponent<eng::Rigidbody2D>();
-  move->leftArm0 = part(3)->GetComponent<eng::HingeJoint2D>();
-  move->leftArm1 = part(4)->GetComponent<eng::HingeJoint2D>();
-  move->rightArm0 = part(5)->GetComponent<eng::HingeJoint2D>();
-  move->rightArm1 = part(6)->GetComponent<eng::HingeJoint2D>();
-  move->speed = 2.0f;
-  move->legWait = 0.5f;
-  move->motorSpeed = 500.0f;
-  const float torsoY = part(2)->transform()->localPosition().y;
-  for (size_t i : {size_t{0}, size_t{1}, size_t{2}}) {
-    auto* g = part(i)->AddComponent<CharacterGravity>();
-    g->desiredHeight = kHoverHeight + part(i)->transform()->localPosition().y - torsoY;
-    g->heightDifferenceThreshold = 0.1f;
-    g->heightAdjustmentForce = 10.0f;
-    if (i == 0)
-      move->headGravity = g;
-    else
-      move->bodyGravitys.emplace_back(g);
-  }
-  // The walk has no keyed poses of its own: the legs are pushed by physics, so the states only mark
-  // what the character is doing.
-  auto* anim = root->AddComponent<eng::AnimationController>();
-  anim->AddState({.name = "Idle", .length = 1.0f, .loop = true});
-  anim->AddState({.name = CharacterLocomotion::kMoveRight, .length = 1.0f, .loop = true});
-  anim->AddState({.name = CharacterLocomotion::kMoveLeft, .length = 1.0f, .loop = true});
-  anim->AddTransition("", CharacterLocomotion::kStopTrigger, "Idle");
-  anim->defaultState = "Idle";
-  move->anim = anim;
-
-  auto* hands = root->AddComponent<CharacterWeapon>();
-  for (size_t i : {size_t{4}, size_t{6}, size_t{0}})
-    if (eng::Transform* point = part(i)->transform()->Find("weapon"))
-      hands->weaponConnect.emplace_back(point->gameObject());
-  // The kick is an impulse: our forearms weigh a small part of a unit body, so a unit-body kick of 5
-  // would throw the whole figure back across the arena.
-  hands->scaleForce = 0.4f;
-  hands->randomOffsetRotation = 5.0f;
-  hands->targetDistance = 3.0f;
-}
 
 struct PartSpec {
   const char* name;
@@ -264,7 +215,7 @@ struct PartSpec {
 
 }  // namespace
 
-void BuildCharacter(Object* root, const CharacterLook& l) {
+void BuildRagdollBody(Object* root, const CharacterLook& l, const RagdollBuild& build) {
   root->set_tag("People");
   const CharacterArt& art = CharacterArtFor(l);
 
@@ -324,7 +275,7 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     part->joint = s.joint;
     part->support = s.balance > 0 ? CharacterSupport::Balance : CharacterSupport::Normal;
     part->position = s.position;
-    part->hp = 130.0f;
+    part->hp = build.hp;
     part->_hp = part->hp;
     if (s.balance > 0) {
       auto* b = o->AddComponent<CharacterBalance>();
@@ -369,7 +320,7 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     hinge->set_connectedAnchor({socket.x / kPpu, socket.y / kPpu});
     hinge->set_useLimits(s.limited);
     if (s.limited) hinge->set_limits({s.lo, s.hi});
-    hinge->set_motor({0.0f, kMotorTorque});
+    hinge->set_motor({0.0f, build.motorTorque});
     hinge->set_useMotor(false);
   }
   for (const auto& [a, b] : links) {
@@ -377,6 +328,68 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
     parts[static_cast<size_t>(b)]->connects.emplace_back(parts[static_cast<size_t>(a)]);
   }
 
+  root->AddComponent<IgnoreCollision>();
+}
+
+namespace {
+
+// Hover height of the torso while flying; the other hovering parts keep their rest offsets to it.
+constexpr float kHoverHeight = 1.5f;
+// The parts in the order of the ragdoll's table.
+constexpr const char* kPartNames[] = {"head", "body-0", "body-1", "arm-left-0", "arm-left-1", "arm-right-0",
+                                      "arm-right-1", "leg-left-0", "leg-left-1", "leg-right-0", "leg-right-1"};
+
+Object* PartOf(Object* root, size_t i) { return root->FindChild(kPartNames[i]); }
+
+// The held-weapon hands of a built ragdoll.
+void AddHands(Object* root) {
+  auto* hands = root->AddComponent<CharacterWeapon>();
+  for (size_t i : {size_t{4}, size_t{6}, size_t{0}})
+    if (eng::Transform* point = PartOf(root, i)->transform()->Find("weapon"))
+      hands->weaponConnect.emplace_back(point->gameObject());
+  // The kick is an impulse: our forearms weigh a small part of a unit body, so a unit-body kick of 5
+  // would throw the whole figure back across the arena.
+  hands->scaleForce = 0.4f;
+  hands->randomOffsetRotation = 5.0f;
+  hands->targetDistance = 3.0f;
+}
+
+}  // namespace
+
+void AddLocomotion(Object* root, CharacterLocomotion* move) {
+  move->leftLegRB = PartOf(root, 7)->GetComponent<eng::Rigidbody2D>();
+  move->rightLegRB = PartOf(root, 9)->GetComponent<eng::Rigidbody2D>();
+  move->leftArm0 = PartOf(root, 3)->GetComponent<eng::HingeJoint2D>();
+  move->leftArm1 = PartOf(root, 4)->GetComponent<eng::HingeJoint2D>();
+  move->rightArm0 = PartOf(root, 5)->GetComponent<eng::HingeJoint2D>();
+  move->rightArm1 = PartOf(root, 6)->GetComponent<eng::HingeJoint2D>();
+  move->speed = 2.0f;
+  move->legWait = 0.5f;
+  const float torsoY = PartOf(root, 2)->transform()->localPosition().y;
+  for (size_t i : {size_t{0}, size_t{1}, size_t{2}}) {
+    Object* part = PartOf(root, i);
+    auto* g = part->AddComponent<CharacterGravity>();
+    g->desiredHeight = kHoverHeight + part->transform()->localPosition().y - torsoY;
+    g->heightDifferenceThreshold = 0.1f;
+    g->heightAdjustmentForce = 10.0f;
+    if (i == 0)
+      move->headGravity = g;
+    else
+      move->bodyGravitys.emplace_back(g);
+  }
+  // The walk has no keyed poses of its own: the legs are pushed by physics, so the states only mark
+  // what the character is doing.
+  auto* anim = root->AddComponent<eng::AnimationController>();
+  anim->AddState({.name = "Idle", .length = 1.0f, .loop = true});
+  anim->AddState({.name = CharacterLocomotion::kMoveRight, .length = 1.0f, .loop = true});
+  anim->AddState({.name = CharacterLocomotion::kMoveLeft, .length = 1.0f, .loop = true});
+  anim->AddTransition("", CharacterLocomotion::kStopTrigger, "Idle");
+  anim->defaultState = "Idle";
+  move->anim = anim;
+}
+
+void BuildCharacter(Object* root, const CharacterLook& l) {
+  BuildRagdollBody(root, l, {});
   auto* control = root->AddComponent<CharacterControl>();
   control->effectBulletCollision = l.robot ? PoolName::BulletExplosionRed : PoolName::BloodExplosionDirectional;
   control->effectBlood = PoolName::BloodSprayShort;
@@ -384,8 +397,10 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
   control->timeAfterToRemove = 5.0f;
   control->distanceFindWeapon = 4.0f;
   if (l.robot) control->injuredColor = Color{0.15f, 0.15f, 0.18f, 1.0f};
-  root->AddComponent<IgnoreCollision>();
-  AddLocomotionAndHands(root, objects);
+  auto* move = root->AddComponent<CharacterAutoMovement>();
+  AddLocomotion(root, move);
+  move->motorSpeed = 500.0f;
+  AddHands(root);
 }
 
 void RegisterCharacterTemplates() {

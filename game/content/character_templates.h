@@ -12,6 +12,8 @@
 #include "engine/core/object.h"
 #include "game/framework/pool_name.h"
 
+class CharacterLocomotion;
+
 namespace content {
 
 // Physics layer of body parts, and of their query-only "raycast" children.
@@ -25,6 +27,8 @@ inline constexpr int kOtherCharacterMax = 3;
 enum class HeadKind {
   Human, Robot, Crest, Round, Log, Shark, Hammerhead, Croc, Fruit, Cup, Cat, Elephant, Monkey, Brain,
   Jaw, Dummy, Frost,
+  // The titans' themed heads.
+  Speaker, Tv, Camera, Clock, Drill, Siren,
 };
 enum class HairKind { None, Short, Spiky, Band, Braids, Tails, Messy };
 // What the chest shows.
@@ -60,8 +64,20 @@ const std::vector<CharacterLook>& CharacterLooks();
 // The look of an id; nullptr when it is no ragdoll character.
 const CharacterLook* FindCharacterLook(PoolName id);
 
+// How sturdy a ragdoll's body is.
+struct RagdollBuild {
+  float hp = 130.0f;           // each part's hit points
+  float motorTorque = 150.0f;  // the hinge motors' most torque
+};
+
 // Builds a character of this look on a fresh root (the pool's builder).
 void BuildCharacter(eng::Object* root, const CharacterLook& look);
+// The root's tag, the eleven body parts, their hinges and links, and IgnoreCollision; no
+// controller (the caller adds it).
+void BuildRagdollBody(eng::Object* root, const CharacterLook& look, const RagdollBuild& build);
+
+// The walk, the hover parts and the stand-in animator on a ragdoll built by BuildRagdollBody.
+void AddLocomotion(eng::Object* root, CharacterLocomotion* move);
 
 // Adds a pool row per character (ids already in the table are left alone).
 void RegisterCharacterTemplates();

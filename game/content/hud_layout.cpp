@@ -118,6 +118,8 @@ struct MenuButton {
 
 }  // namespace
 
+const ObjectTemplate* ItemTileTemplate() { return TileTemplate(); }
+
 void BuildGameHud(Object* gameUICanvas) {
   if (!gameUICanvas) return;
   GameManager* gm = GameManager::Get();

@@ -9,7 +9,12 @@
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
 
+class ObjectTemplate;
+
 namespace content {
+
+// The item tile both spawn menus take from the template pool.
+const ObjectTemplate* ItemTileTemplate();
 
 // Builds every panel, button, tab and tile grid of the sandbox HUD under the screen object and
 // wires its GameUICanvas component.

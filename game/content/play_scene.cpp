@@ -9,6 +9,7 @@
 #include "game/content/melee_templates.h"
 #include "game/content/projectile_templates.h"
 #include "game/content/special_gun_templates.h"
+#include "game/content/titan_templates.h"
 
 #include <initializer_list>
 
@@ -25,6 +26,7 @@
 #include "game/content/screens.h"
 #include "game/content/sound_table.h"
 #include "game/content/tool_templates.h"
+#include "game/content/translations.h"
 #include "game/framework/pool_by_id.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/sound_manager.h"
@@ -37,6 +39,7 @@
 #include "game/sandbox/sandbox_keys.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_shop.h"
 #include "game/sandbox/power_systerm.h"
 #include "game/sandbox/tool_system.h"
 
@@ -85,6 +88,7 @@ void RegisterPlayContent() {
   RegisterSpecialGunTemplates();
   RegisterMeleeTemplates();
   RegisterCharacterTemplates();
+  RegisterTitanTemplates();
   RegisterBombTemplates();
   RegisterKillThemTemplates();
   RegisterTestObjects();
@@ -141,7 +145,17 @@ void BuildDrag() {
 void BuildGameManager() {
   Object* gmObj = Object::Create("GameManager");
   gmObj->AddComponent<GameManager>();
-  gmObj->AddComponent<SandboxKeys>()->testObject = kTestObjectId;
+  auto* keys = gmObj->AddComponent<SandboxKeys>();
+  keys->testObject = kTestObjectId;
+  keys->openShop = [] {
+    QCoinUICanvas* shop = QCoinUICanvas::Current();
+    GameManager* gm = GameManager::Get();
+    if (!shop || !gm) return;
+    if (gm->Mode == GameMode::KillThem)
+      shop->SelectShopFromKillThem();
+    else
+      shop->SelectShopFromGame();
+  };
 }
 
 void BuildRaycast() {
@@ -177,8 +191,12 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"SpriteNumberSystem",
        [] { Object::Create("SpriteNumberSystem")->AddComponent<SpriteNumberSystem>()->number = DigitSprites(); },
        Live<SpriteNumberSystem>},
-      // The music player belongs to the start scene; until there is one, the first play scene makes it.
-      {"MusicManager", [] { BuildMusicManager(); }, Live<MusicManager>},
+      // The music player belongs to the start scene; a play scene built on its own makes one.
+      {"MusicManager",
+       [] {
+         if (!MusicManager::Current()) BuildMusicManager();
+       },
+       Live<MusicManager>},
       {"SoundManager", [] { BuildSoundManager(); }, Live<SoundManager>},
       {"CameraHandle", BuildCameraRig, Live<CameraHandle>},
       {"BlockManager", [] { BuildArena(); }, Live<BlockManager>},
@@ -187,6 +205,7 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"ToolSystem", BuildTools, Live<ToolSystem>},
       {"PowerSysterm", [] { BuildPowers(); }, Live<PowerSysterm>},
       {"SpawnSystem", BuildSpawn, Live<SpawnSystem>},
+      {"LanguageLocalizationData", [] { BuildLanguageLocalizationData(); }, Live<LanguageLocalizationData>},
       {"CanvasManager", [] { BuildScreens(); }, Live<CanvasManager>},
   };
   return rows;

@@ -13,10 +13,18 @@
 #include "engine/ui/ui_builder.h"
 #include "game/content/hud_layout.h"
 #include "game/content/sound_table.h"
+#include "game/content/translations.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/coin_counter.h"
+#include "game/ui/coin_shop.h"
 #include "game/ui/sandbox_hud.h"
+#include "game/ui/titan_skill_ui.h"
+#include "game/ui/kill_ui_canvas.h"
+#include "game/content/killthem_catalogue.h"
+#include "engine/ui/layout.h"
+#include "game/content/titan_templates.h"
 #include "game/ui/ui_animation.h"
 
 namespace content {
@@ -78,7 +86,9 @@ void CoinBox(Object* parent, const UiRect& r) {
   eng::Image* coin = UB::MakeImage(b, "Coin", UiRect::At({0, 0.5f}, {56, 56}, {48, 0}), UB::CircleSprite(), kAccent);
   coin->set_raycastTarget(false);
   Label(coin->gameObject(), "Q", UiRect::Fill(), "Q", 34, Color::FromHex(0x7A5A00));
-  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight);
+  Label(b, "QCoinCaculate", UiRect::Fill(90, 0, 24, 0), "0", 40, kText, TextAnchor::MiddleRight)
+      ->gameObject()
+      ->AddComponent<QCoinCaculate>();
 }
 
 CanvasManager* Manager() { return CanvasManager::Current(); }
@@ -122,7 +132,8 @@ Object* BuildMainUICanvas() {
   CoinBox(screen, {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {300, 96}});
   RoundButton(screen, "Shop", UiRect::At({1, 1}, {200, 96}, {-360, -40}), "Shop", kAccent, 38)
       ->onClick.AddPersistentListener([] {
-        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->Shop("Coin");
+        // The shop's screen is hidden until this opens it: found through the switchboard.
+        if (QCoinUICanvas* shop = QCoinUICanvas::Current()) shop->Shop("Coin");
         else if (CanvasManager* cm = Manager()) cm->SelectCanvas("QCoin");
       });
   // The shop button's label reads dark on the yellow.
@@ -143,43 +154,56 @@ Object* BuildGameUICanvas() {
 
 Object* BuildKillUICanvas() {
   Object* screen = MakeScreen("KillUICanvas");
+  auto* kill = screen->AddComponent<KillUICanvas>();
+  kill->itemTemplate = ItemTileTemplate();
+  if (GameManager* gm = GameManager::Get(); gm && !gm->DataKillThemItem) gm->DataKillThemItem = KillThemCatalogue();
 
-  // Left strip of tabs.
-  eng::Image* strip = RoundPanel(screen, "TabPanel", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {200, 840}}, kPanel, 24);
+  // The tab and tile panel along the left edge; a match slides it mostly out.
+  Object* panel = UB::MakeObject(screen, "TabPanel", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {840, 840}});
+  kill->tabPanel = eng::RectTransform::Of(panel);
+  eng::Image* strip = RoundPanel(panel, "TabStrip", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {240, 840}}, kPanel, 24);
   Object* tabs = strip->gameObject();
   const char* ids[] = {"Remove", "Upgrade", "Melee", "Gun", "Boom", "Machine"};
   for (int i = 0; i < 6; ++i) {
-    eng::Button* b = RoundButton(tabs, ids[i], UiRect::At({0.5f, 1}, {170, 110}, {0, -75.0f - 128.0f * i}), ids[i],
-                                 kButton, 30);
-    eng::Image* mark = RoundPanel(b->gameObject(), "SelectTool", UiRect::At({0.5f, 0}, {140, 8}, {0, 10}), kAccent, 4);
+    eng::Button* b = RoundButton(tabs, ids[i], UiRect::At({0.5f, 1}, {200, 110}, {0, -75.0f - 128.0f * i}), ids[i],
+                                 kButton, 32);
+    eng::Image* mark = RoundPanel(b->gameObject(), "SelectTool", UiRect::At({0.5f, 0}, {160, 8}, {0, 10}), kAccent, 4);
     mark->set_raycastTarget(false);
     mark->gameObject()->SetActive(false);
+    const std::string id = ids[i];
+    b->onClick.AddPersistentListener([kill, id] { kill->SelectTab(id); });
+    kill->lstButton.emplace_back(b->gameObject());
   }
-  // Tile grid beside the strip.
-  eng::Image* items = RoundPanel(screen, "ItemPanel", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {240, 0}, {560, 840}}, kPanel, 24);
-  Object* grid = UB::MakeObject(items->gameObject(), "itemContainer", UiRect::Fill(20, 20, 20, 20));
-  (void)grid;
+  // The tiles sit right of the strip; SelectTab puts their container back at this place.
+  Object* grid = UB::MakeObject(panel, "itemContainer",
+                                {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {KillUICanvas::kContainerX, 0}, {520, 400}});
+  auto* layout = grid->AddComponent<eng::GridLayoutGroup>();
+  layout->cellSize = {160, 190};
+  layout->spacing = {20, 20};
+  layout->padding = {0, 0, 10, 10};
+  layout->constraint = eng::GridLayoutGroup::Constraint::FixedColumnCount;
+  layout->constraintCount = 3;
+  layout->childAlignment = TextAnchor::UpperLeft;
+  kill->itemContainer = grid;
 
   // Round state along the top.
   eng::Image* timeBox = RoundPanel(screen, "TimeBox", UiRect::At({0.5f, 1}, {260, 110}, {0, -40}), kPanel, 24);
   timeBox->set_raycastTarget(false);
-  Label(timeBox->gameObject(), "tmp_TextTiming", UiRect::Fill(), "30", 64, kAccent);
+  kill->tmp_TextTiming = Label(timeBox->gameObject(), "tmp_TextTiming", UiRect::Fill(), "00:30", 64, kAccent);
   eng::Image* countBox = RoundPanel(screen, "CountBox", {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {260, 96}}, kPanel, 22);
   countBox->set_raycastTarget(false);
-  Label(countBox->gameObject(), "tmp_NumberOfObject", UiRect::Fill(), "0 / 10", 40);
+  kill->tmp_NumberOfObject = Label(countBox->gameObject(), "tmp_NumberOfObject", UiRect::Fill(), "0 / 5", 40);
 
   // Match buttons bottom right. Starting and stopping a match has no click of its own; the rest
   // click in their handlers.
-  WithClickSound(RoundButton(screen, "Play", UiRect::At({1, 0}, {220, 110}, {-40, 40}), "Play", kGreen, 40));
-  WithClickSound(RoundButton(screen, "Stop", UiRect::At({1, 0}, {220, 110}, {-280, 40}), "Stop", kRed, 40));
-  RoundButton(screen, "Clear", UiRect::At({1, 0}, {220, 110}, {-520, 40}), "Clear", kButton, 40);
+  WithClickSound(RoundButton(screen, "Play", UiRect::At({1, 0}, {220, 110}, {-40, 40}), "Play", kGreen, 40))
+      ->onClick.AddPersistentListener([kill] { kill->Mode2Play(); });
+  WithClickSound(RoundButton(screen, "Stop", UiRect::At({1, 0}, {220, 110}, {-280, 40}), "Stop", kRed, 40))
+      ->onClick.AddPersistentListener([kill] { kill->Mode2Stop(); });
+  RoundButton(screen, "Clear", UiRect::At({1, 0}, {220, 110}, {-520, 40}), "Clear", kButton, 40)
+      ->onClick.AddPersistentListener([kill] { kill->Clear(); });
   RoundButton(screen, "Home", UiRect::At({1, 1}, {200, 96}, {-320, -40}), "Home", kButton, 38)
-      ->onClick.AddPersistentListener([] {
-        // Until the KillThem HUD takes this button over: back to the main screen with the arena empty.
-        if (CanvasManager* cm = Manager()) cm->SelectCanvas("Main");
-        if (GameManager* gm = GameManager::Get()) gm->State = Gameplay::None;
-        if (SpawnSystem* s = SpawnSystem::Get()) s->ClearAllObject();
-      });
+      ->onClick.AddPersistentListener([kill] { kill->Home(); });
   return screen;
 }
 
@@ -198,18 +222,23 @@ Object* BuildCharacterControlUICanvas() {
   Label(screen, "MoveCaption", Around({0, 0}, {380, 50}, {340, 70}), "Move", 32, kText);
   Label(screen, "AttackCaption", Around({1, 0}, {380, 50}, {-340, 70}), "Attack", 32, kText);
 
+  control->skillDescription = TitanSkillCatalogue();
+
   // Skill buttons on an arc round the attack stick's upper left; the fourth is the fly toggle.
   const Vector2 places[] = {{-640, 300}, {-570, 493}, {-418, 590}, {-213, 572}};
   const char* names[] = {"SkillFirst", "SkillSecond", "SkillThird", "SkillFourth"};
-  const char* glyphs[] = {"1", "2", "3", "Fly"};
+  const CharacterSkills ids[] = {CharacterSkills::SkillFirst, CharacterSkills::SkillSecond, CharacterSkills::SkillThird,
+                                 CharacterSkills::SkillFourth};
   for (int i = 0; i < 4; ++i) {
     eng::Button* b = UB::MakeButton(screen, names[i], Around({1, 0}, {150, 150}, places[i]), "", kButton);
     Object* bo = b->gameObject();
     if (auto* img = bo->GetComponent<eng::Image>()) img->set_sprite(UB::CircleSprite());
-    eng::Image* thum = UB::MakeImage(bo, "thum", UiRect::Centered({118, 118}), UB::CircleSprite(),
-                                     i == 3 ? Color::FromHex(0x4FA3E0) : Color::FromHex(0x5B6A9A));
+    // The skill buttons show their skill's picture; the fly button its wing.
+    eng::Image* thum = i == 3 ? UB::MakeImage(bo, "thum", UiRect::Centered({118, 118}), UB::CircleSprite(),
+                                              Color::FromHex(0x4FA3E0))
+                              : UB::MakeImage(bo, "thum", UiRect::Centered({104, 104}), nullptr, Color::white());
     thum->set_raycastTarget(false);
-    Label(thum->gameObject(), "Glyph", UiRect::Fill(), glyphs[i], i == 3 ? 38 : 52);
+    if (i == 3) Label(thum->gameObject(), "Glyph", UiRect::Fill(), "Fly", 38);
     eng::Image* cd = UB::MakeImage(bo, "cdTimer", UiRect::Centered({150, 150}), UB::CircleSprite(), Color(0, 0, 0, 0.6f));
     cd->set_type(eng::ImageType::Filled);
     cd->set_fillMethod(eng::FillMethod::Radial360);
@@ -220,6 +249,12 @@ Object* BuildCharacterControlUICanvas() {
     lock->set_raycastTarget(false);
     Label(lock->gameObject(), "Text", UiRect::Fill(), "Locked", 28, kDimText);
     lock->gameObject()->SetActive(false);
+    auto* skill = bo->AddComponent<TitanSkillUI>();
+    skill->skillId = ids[i];
+    skill->thum = thum;
+    skill->cdTimer = cd;
+    skill->lockObject = lock->gameObject();
+    b->onClick.AddPersistentListener([skill] { skill->OnClick(); });
     control->skillItems.push_back(eng::Ref<Object>(bo));
   }
 
@@ -241,6 +276,8 @@ Object* BuildQCoinUICanvas() {
   Label(screen, "Title", UiRect::At({0.5f, 1}, {800, 110}, {0, -90}), "Shop", 84, kAccent);
   CoinBox(screen, {{1, 1}, {1, 1}, {1, 1}, {-40, -40}, {300, 96}});
 
+  auto* shop = screen->AddComponent<QCoinUICanvas>();
+  const eng::Ref<QCoinUICanvas> shopRef(shop);
   Object* tabs = UB::MakeObject(screen, "ShopTabs", UiRect::At({0.5f, 1}, {560, 100}, {0, -230}));
   const char* tabIds[] = {"Coin", "Special"};
   for (int i = 0; i < 2; ++i) {
@@ -251,12 +288,14 @@ Object* BuildQCoinUICanvas() {
     mark->gameObject()->SetActive(i == 0);
     Label(b->gameObject(), "Text", UiRect::Fill(8, 4, 8, 4), i == 0 ? "Coins" : "Special", 38);
     const std::string id = tabIds[i];
-    b->onClick.AddPersistentListener([id] {
-      if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->ShopSelectTab(id);
+    b->onClick.AddPersistentListener([shopRef, id] {
+      if (QCoinUICanvas* s = shopRef.Get()) s->ShopSelectTab(id);
     });
+    shop->ShopTabs.push_back(eng::Ref<Object>(b->gameObject()));
   }
 
   Object* content = UB::MakeObject(screen, "ShopContent", UiRect::At({0.5f, 0.5f}, {1600, 440}, {0, -60}));
+  shop->ShopContent = content;
   struct Card {
     const char* name;
     const char* title;
@@ -285,17 +324,16 @@ Object* BuildQCoinUICanvas() {
     Label(buy->gameObject(), "Text", UiRect::Fill(10, 4, 10, 4), c.line, 28, c.soon ? kDimText : kText);
     if (c.soon) buy->set_interactable(false);
     if (std::string(c.name) == "Coin-0-Link")
-      buy->onClick.AddPersistentListener([] {
-        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->ShopSelectTab("Special");
+      buy->onClick.AddPersistentListener([shopRef] {
+        if (QCoinUICanvas* s = shopRef.Get()) s->ShopSelectTab("Special");
       });
     if (std::string(c.name) == "Special-1-Free") buy->gameObject()->AddComponent<AntiSpamClick>();
     co->SetActive(c.shown);
   }
 
   RoundButton(screen, "Back", UiRect::At({0, 1}, {220, 96}, {40, -40}), "Back", kButton, 38)
-      ->onClick.AddPersistentListener([] {
-        if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->Shop("Main");
-        else if (CanvasManager* cm = Manager()) cm->SelectCanvas("Main");
+      ->onClick.AddPersistentListener([shopRef] {
+        if (QCoinUICanvas* s = shopRef.Get()) s->Shop("Main");
       });
   return screen;
 }
@@ -317,6 +355,7 @@ CanvasManager* BuildScreens() {
   cm->ControlUICanvas = control->GetComponent<CharacterControlUICanvas>();
   cm->KillUICanvas = kill;
   cm->QCoinUICanvas = shop;
+  for (Object* screen : {mainScreen, game, kill, control, shop}) LocalizeTexts(screen);
   // The main screen is already up when the scene starts, so the first frame shows no fade from
   // an empty screen.
   mainScreen->SetActive(true);

@@ -189,9 +189,21 @@ eng::Object* PoolManager::Take(PoolName name) {
   return nullptr;
 }
 
+namespace {
+// Pool names spelled once: objects are renamed on every reuse, and a fresh string each time would
+// cost a heap allocation for every long name.
+const std::string& CachedPoolName(PoolName name) {
+  static std::map<PoolName, std::string> names;
+  auto it = names.find(name);
+  if (it == names.end()) it = names.emplace(name, PoolNameText(name)).first;
+  return it->second;
+}
+}  // namespace
+
 eng::Object* PoolManager::Finish(eng::Object* o, PoolName name) {
   PlusPool(name);
-  o->set_name(PoolNameText(name));
+  const std::string& text = CachedPoolName(name);
+  if (o->name() != text) o->set_name(text);
   if (!IsEffect(name)) PoolEvents::OnCreateObject.Raise(o);
   return o;
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <memory_resource>
 #include <unordered_set>
 #include <vector>
 
@@ -155,5 +156,8 @@ class PoolManager : public MonoSingleton<PoolManager> {
   std::array<int, kPoolNameCount> firstRow_{};
   std::array<std::vector<int>, kPoolNameCount> counters_;
   std::array<bool, kPoolNameCount> effect_{};
-  std::unordered_set<int> queued_;  // instance ids of the objects waiting in a queue
+  // Instance ids of the objects waiting in a queue. Objects go in and out every frame; the set's
+  // nodes are recycled from a pool of their own so that costs no heap allocation.
+  std::pmr::unsynchronized_pool_resource queuedNodes_;
+  std::pmr::unordered_set<int> queued_{&queuedNodes_};
 };

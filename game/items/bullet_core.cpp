@@ -148,7 +148,9 @@ bool BulletCore::FlyRight(float distance) {
     dir = dir / len;
     Vector3 p = transform()->position();
     int mask = static_cast<int>(eng::Physics2D::GetLayerCollisionMask(gameObject()->layer()));
-    for (const eng::RaycastHit2D& h : eng::Physics2D::RaycastAll({p.x, p.y}, dir, distance * len, mask)) {
+    // Reads the world's own sorted hit list in place: a copy per bullet per frame would allocate.
+    world.RaycastInto({p.x, p.y}, dir, distance * len, mask, {}, false);
+    for (const eng::RaycastHit2D& h : world.lastHits()) {
       if (h.distance <= kSweepSkin || !SweepStopsAt(h.collider)) continue;
       move = h.distance / len;
       holdStep_ = world.stepCount();

@@ -102,10 +102,3 @@ class RiddenMachine {
   virtual void UsingMachine(bool on) = 0;
   virtual bool IsUsingMachine() const = 0;
 };
-
-// The skill slots of a steered titan: an active skill may hold the arms.
-class SkillArmBlocking {
- public:
-  virtual ~SkillArmBlocking() = default;
-  virtual bool BlockingBySkill() const = 0;
-};

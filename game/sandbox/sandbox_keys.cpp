@@ -5,6 +5,7 @@
 #include "game/sandbox/camera_handle.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
+#include "game/shell/localization.h"
 
 void SandboxKeys::Update() {
   using eng::Input;
@@ -35,6 +36,19 @@ void SandboxKeys::Update() {
       if (CameraHandle* c = CameraHandle::Get()) c->OnKillScene();
     } else if (CameraHandle* c = CameraHandle::Get()) {
       c->OnGameScene();
+    }
+  }
+  if (Input::GetKeyDown(KeyCode::Q) && openShop) openShop();
+  if (Input::GetKeyDown(KeyCode::L)) {
+    // The next language of the list, as the settings popup's arrow does.
+    LanguageLocalizationData* data = LanguageLocalizationData::Existing();
+    const LanguageFlag* flags = data ? data->GetLanguageFlag() : nullptr;
+    if (flags && !flags->Languages.empty()) {
+      const std::string now = LanguageLocalizationData::GetLanguage();
+      size_t next = 0;
+      for (size_t i = 0; i < flags->Languages.size(); ++i)
+        if (flags->Languages[i].Name == now) next = (i + 1) % flags->Languages.size();
+      LanguageLocalizationData::ChangeLanguage(flags->Languages[next].Name);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "game/framework/pool_manager.h"
+#include "game/sandbox/block_manager.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/sandbox/item_interfaces.h"
@@ -137,6 +138,12 @@ void SpawnSystem::OnTouchPBegan(Vector2 touchPosition) {
 void SpawnSystem::Spawn(Vector3 position) {
   Vector3 point = position;
   point.y -= kBelowFinger;
+  // A zoomed-out view shows ground beyond the walls and sky above the ceiling: a tap there puts the
+  // item just inside, where it can be played with, instead of outside to fall for ever.
+  if (const BlockManager* arena = BlockManager::Existing()) {
+    point.x = arena->ConvertPosition({point.x, point.y}, 0.0f, 0.0f).x;
+    point.y = std::min(point.y, arena->GetYMax());
+  }
   if (IsTitan(ItemSelect) && point.y < kTitanFloorY) point.y = kTitanFloorY;
   SpawnWithId(point, ItemSelect);
 }

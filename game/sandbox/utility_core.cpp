@@ -18,7 +18,7 @@ void UtilityCore::OnAttackMethod(eng::Vector2 attack) {
 
 void UtilityCore::SetControl(bool isControl) {
   IsControlCharacter = isControl;
-  if (ChangeStateControl) ChangeStateControl(isControl);
+  if (!ChangeStateControl.empty()) ChangeStateControl.Raise(isControl);
 }
 
 void UtilityCore::OnRemoveCharacterMethod() {

@@ -33,8 +33,9 @@ class UtilityCore : public ObjectCore {
   bool IsMachine = false;            // using a machine
   bool IsSupermanSyringe = false;
   bool IsZomebieSyringe = false;     // infects the characters it touches
-  std::function<void(bool)> ChangeStateControl;  // told when IsControlCharacter is set
-  // Subscribe with Add, unsubscribe with Remove (the hub's identity rules).
+  // Subscribe with Add, unsubscribe with Remove (the hub's identity rules). ChangeStateControl is
+  // told when IsControlCharacter is set (a titan's locomotion and its skills both listen).
+  eng::Multicast<bool> ChangeStateControl;
   eng::Multicast<> OnRemoveCharacter;
   eng::Multicast<eng::Object*> OnWeaponActiveIntoCharacter;
   eng::Multicast<eng::Object*> OnMachineActiveIntoCharacter;
@@ -47,7 +48,7 @@ class UtilityCore : public ObjectCore {
   // The character's velocity (its body's); zero here.
   virtual eng::Vector2 GetVelocity() { return eng::Vector2::zero(); }
   // A body part reports [position name, state name]; nothing here.
-  virtual void Report(std::vector<std::string> message) {}
+  virtual void Report(const std::vector<std::string>& message) {}
   virtual void ReportWeapon(std::vector<eng::Object*> gos) {}
   // DragState Selection when true, else None.
   virtual void Selection(bool isSelection);

@@ -19,6 +19,6 @@ void UtilityDamage::ReportWeapon(std::vector<eng::Object*> gos) {
   if (::UtilityCore* c = Root()) c->ReportWeapon(std::move(gos));
 }
 
-void UtilityDamage::Report(std::vector<std::string> message) {
-  if (::UtilityCore* c = Root()) c->Report(std::move(message));
+void UtilityDamage::Report(const std::vector<std::string>& message) {
+  if (::UtilityCore* c = Root()) c->Report(message);
 }

@@ -37,7 +37,7 @@ class UtilityDamage : public eng::Component {
   virtual void ReportWeapon(std::vector<eng::Object*> gos);
 
   // Forwards to the root's Report.
-  void Report(std::vector<std::string> message);
+  void Report(const std::vector<std::string>& message);
 
  protected:
   // The root's UtilityCore when UtilityCore is not set yet (a part used before it started).

@@ -33,22 +33,25 @@ void MainUICanvas::Setting() {
 // ---- CharacterControlUICanvas
 
 void CharacterControlUICanvas::ResetAllSkill(PoolName id) {
+  // A skill left on in the last control must not make this control's first press a mere "off".
+  skillSelected = CharacterSkills::None;
   const int buttons = static_cast<int>(skillItems.size());
   auto reset = [](eng::Object* b) {
     if (TitanSkillButton* skill = b ? b->GetComponent<TitanSkillButton>() : nullptr) skill->ResetSkill();
   };
   bool found = false;
-  for (const TitanSkillRow& row : skillDescription) {
+  for (const SkillData& row : skillDescription.skillDatas) {
     if (row.titanID != id) continue;
     found = true;
+    const int count = static_cast<int>(row.skillInfos.size());
     for (int i = 0; i < buttons; ++i) {
       eng::Object* b = skillItems[i].Get();
       if (!b) continue;
       if (i > 2) {
         reset(b);
-      } else if (i < row.skillCount) {
+      } else if (i < count) {
         b->SetActive(true);
-        if (TitanSkillButton* skill = b->GetComponent<TitanSkillButton>()) skill->Initialized(id, i);
+        if (TitanSkillButton* skill = b->GetComponent<TitanSkillButton>()) skill->Initialized(row.skillInfos[i]);
       } else {
         b->SetActive(false);
       }

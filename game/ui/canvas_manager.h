@@ -20,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/joystick.h"
 #include "game/framework/mono_singleton.h"
+#include "game/characters/titan_skill_data.h"
 #include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
 #include "game/sandbox/screen_interfaces.h"
@@ -41,20 +42,16 @@ class CoinShopScreen {  // the coin shop
   virtual void Shop(const std::string& id) = 0;
   // One of the shop's own tabs.
   virtual void ShopSelectTab(const std::string& id) = 0;
+  // Opens the shop over the sandbox screen, to come back to it.
+  virtual void SelectShopFromGame() { Shop("Coin"); }
 };
 class TitanSkillButton {  // a titan-control skill button
  public:
   virtual ~TitanSkillButton() = default;
-  // Binds it to skill index i of this titan.
-  virtual void Initialized(PoolName titan, int skillIndex) = 0;
+  // Binds it to one skill of the steered titan.
+  virtual void Initialized(const SkillInfo& data) = 0;
   // Back to its empty look.
   virtual void ResetSkill() = 0;
-};
-
-// One titan's row of the skill catalogue: how many skills it has (the buttons show that many).
-struct TitanSkillRow {
-  PoolName titanID = PoolName::None;
-  int skillCount = 0;
 };
 
 class MainUICanvas : public eng::Component {
@@ -69,7 +66,7 @@ class CharacterControlUICanvas : public eng::Component {
  public:
   std::string TypeName() const override { return "CharacterControlUICanvas"; }
 
-  std::vector<TitanSkillRow> skillDescription;  // the titan skill catalogue, in catalogue order
+  TitanSkillDescriptionData skillDescription;  // the titan skill catalogue
   eng::Ref<eng::Joystick> movementJoystick;
   eng::Ref<eng::Joystick> attackJoystick;
   std::vector<eng::Ref<eng::Object>> skillItems;  // skill buttons in index order; from 3 up only reset
@@ -80,7 +77,7 @@ class CharacterControlUICanvas : public eng::Component {
   // The joysticks' move handlers.
   void GetJoyStickMovement(eng::Vector2 position) { movementJoystickValue = position; }
   void GetJoystickAttack(eng::Vector2 position) { attackJoystickValue = position; }
-  // Sets the skill buttons up for this titan.
+  // Sets the skill buttons up for this titan, with no skill chosen.
   void ResetAllSkill(PoolName id);
   // Forgets both stick vectors (before a character is taken under control).
   void ClearJoysticks();

@@ -491,7 +491,11 @@ void GameUICanvas::GameToJoystick() {
 }
 
 void GameUICanvas::JoystickToGame() {
-  if (CanvasManager* screens = CanvasManager::Current()) screens->SelectCanvas("Game");
+  if (CanvasManager* screens = CanvasManager::Current()) {
+    screens->SelectCanvas("Game");
+    // The next control starts with no skill chosen.
+    screens->SetSkill(CharacterSkills::None);
+  }
   GameManager* gm = GameManager::Get();
   if (!gm) return;
   gm->State = Gameplay::Ingame;

@@ -26,6 +26,12 @@ using app::ScriptAction;
 using eng::InputScript;
 using eng::KeyCode;
 
+// A headless run shows the loading screen first; by this frame the play scene's main screen is up
+// and takes touches (3 s of bar, 1 s to fill it up, half a second of fade).
+constexpr int kPlayFrame = 300;
+
+std::string Line(int frame, const std::string& command) { return std::to_string(frame) + " " + command + "\n"; }
+
 // ---------------------------------------------------------------- script lines
 
 TEST(AppScript, GoodLinesBecomeTimedEvents) {
@@ -260,15 +266,23 @@ TEST_F(AppRun, HelpExitsZero) {
     EXPECT_NE(out.find(opt), std::string::npos) << opt;
 }
 
-TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfThePlayScene) {
-  std::string shot = Path("shot.png"), dump = Path("dump.json");
-  ASSERT_EQ(Run({"--headless", "--frames", "5", "--screenshot", shot, "--dump", dump, "--data-dir", Path("data"),
-                 "--size", "320x180"}),
+TEST_F(AppRun, HeadlessRunStartsOnTheLoadingScreenAndReachesThePlayScene) {
+  std::string dump = Path("dump.json");
+  ASSERT_EQ(Run({"--headless", "--frames", "5", "--dump", dump, "--data-dir", Path("data"), "--size", "320x180"}), 0)
+      << err_;
+  nlohmann::json early = ReadJson(dump);
+  EXPECT_EQ(early.at("sceneIndex"), 0) << "the start scene comes first";
+  ASSERT_NE(FindObject(early.at("objects"), "LoadingCanvas"), nullptr);
+  EXPECT_EQ(FindObject(early.at("objects"), "Main Camera"), nullptr);
+
+  std::string shot = Path("shot.png");
+  ASSERT_EQ(Run({"--headless", "--frames", std::to_string(kPlayFrame), "--screenshot", shot, "--dump", dump,
+                 "--data-dir", Path("data"), "--size", "320x180"}),
             0)
       << err_;
   EXPECT_TRUE(IsPng(shot));
   nlohmann::json j = ReadJson(dump);
-  EXPECT_EQ(j.at("frame"), 5);
+  EXPECT_EQ(j.at("frame"), kPlayFrame);
   EXPECT_EQ(j.at("sceneIndex"), 1);
   const auto& objects = j.at("objects");
   const auto* cam = FindObject(objects, "Main Camera");
@@ -281,19 +295,18 @@ TEST_F(AppRun, HeadlessRunWritesScreenshotAndDumpOfThePlayScene) {
   for (const auto& c : arena->at("children")) walls += c.at("name") == "Block Box";
   EXPECT_EQ(walls, 4);
   ASSERT_NE(FindObject(objects, "SpawnSystem"), nullptr);
+  const auto* loading = FindObject(objects, "LoadingCanvas");
+  ASSERT_NE(loading, nullptr) << "the loading screen outlives the switch to the play scene";
+  EXPECT_EQ(loading->at("activeInHierarchy"), false) << "and is gone once the play scene is up";
 }
 
 TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
   // A tap on the main screen's Play enters the sandbox; key 1 picks the test crate; a touch in the
   // sky over the arena then drops one there.
+  const int f = kPlayFrame;
   Write("run.script",
-        "3 down 0 160 80\n"
-        "4 up 0\n"
-        "10 key 1\n"
-        "40 down 0 160 120\n"
-        "41 up 0\n"
-        "42 screenshot " + Path("mid.png") + "\n"
-        "60 move 0 170 120\n");
+        Line(f + 3, "down 0 160 80") + Line(f + 4, "up 0") + Line(f + 10, "key 1") + Line(f + 40, "down 0 160 120") +
+            Line(f + 41, "up 0") + Line(f + 42, "screenshot " + Path("mid.png")) + Line(f + 60, "move 0 170 120"));
   std::string dump = Path("dump.json");
   ASSERT_EQ(Run({"--headless", "--script", Path("run.script"), "--dump", dump, "--size", "320x180", "--data-dir",
                  Path("data")}),
@@ -301,7 +314,7 @@ TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
       << err_;
   EXPECT_TRUE(IsPng(Path("mid.png")));
   nlohmann::json j = ReadJson(dump);
-  EXPECT_EQ(j.at("frame"), 60) << "without --frames a headless run ends with its script";
+  EXPECT_EQ(j.at("frame"), f + 60) << "without --frames a headless run ends with its script";
   const auto* crate = FindObject(j.at("objects"), "Wood");
   ASSERT_NE(crate, nullptr) << "the scripted touch spawned nothing";
   EXPECT_EQ(crate->at("activeInHierarchy"), true);
@@ -321,9 +334,9 @@ TEST_F(AppRun, ScriptDrivesTheRunAndItsEndStopsAHeadlessRun) {
   for (const char* clip : {"Click", "SpawnedRagdoll", "Spawned"}) {
     const nlohmann::json* e = first("oneshot", clip);
     ASSERT_NE(e, nullptr) << clip;
-    EXPECT_GE(e->at("frame").get<int>(), 3) << clip << " before the tap that made it";
+    EXPECT_GE(e->at("frame").get<int>(), f + 3) << clip << " before the tap that made it";
   }
-  EXPECT_GE(first("oneshot", "Spawned")->at("frame").get<int>(), 40);
+  EXPECT_GE(first("oneshot", "Spawned")->at("frame").get<int>(), f + 40);
 }
 
 TEST_F(AppRun, ScriptQuitEndsTheRunBeforeTheFrameLimit) {

@@ -315,4 +315,32 @@ TEST_F(AudioTest, EndedVoicesAreFreeForNewSounds) {
   EXPECT_EQ(Audio::ActiveVoiceCount(), 0);
 }
 
+TEST_F(AudioTest, TheRecordKeepsTheNewestEventsInOrderAndOutlivesWhatPlayed) {
+  // Past its limit the record forgets the oldest events and keeps the rest in the order they came.
+  for (size_t i = 0; i < Audio::kHistoryLimit + 5; ++i) {
+    AudioEvent e;
+    e.frame = static_cast<int>(i);
+    eng::audio_detail::Record(e);
+  }
+  ASSERT_EQ(Audio::History().size(), Audio::kHistoryLimit);
+  EXPECT_EQ(Audio::History().front().frame, 5);
+  EXPECT_EQ(Audio::History().back().frame, static_cast<int>(Audio::kHistoryLimit + 4));
+  int expected = 5;
+  bool ordered = true;
+  for (const AudioEvent& e : Audio::History()) ordered = ordered && e.frame == expected++;
+  EXPECT_TRUE(ordered);
+
+  // The names read from the record stay readable after the source and its clip are gone.
+  Audio::ClearHistory();
+  {
+    eng::AudioSource* s = Source("A source whose name is longer than a short string");
+    s->PlayOneShot(Tone("A clip whose name is also rather long", 0.1f));
+    eng::Object::DestroyImmediate(s->gameObject());
+  }
+  Frames(2);
+  ASSERT_GE(Audio::History().size(), 1u);
+  EXPECT_EQ(Audio::History().front().source, "A source whose name is longer than a short string");
+  EXPECT_EQ(Audio::History().front().clip, "A clip whose name is also rather long");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/animation.h"
 #include "game/characters/character_movement.h"
+#include "game/characters/character_skill.h"
 #include "game/content/arena.h"
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/item_interfaces.h"
@@ -214,12 +215,6 @@ TEST(CharacterAim, AnglesAndJoystickConversion) {
     EXPECT_FLOAT_EQ(CharacterMovement::ConvertRadianJoystick(c.dir, c.angle), c.out) << c.dir.x << "," << c.dir.y;
 }
 
-class SkillBlocker : public eng::Component, public SkillArmBlocking {
- public:
-  bool blocking = false;
-  bool BlockingBySkill() const override { return blocking; }
-};
-
 TEST_F(LocomotionTest, SteeredAimDrivesTheArmOnTheAimedSide) {
   Rig r = Rig::Make<CharacterMovement>();
   auto* move = static_cast<CharacterMovement*>(r.move);
@@ -246,8 +241,9 @@ TEST_F(LocomotionTest, SteeredAimDrivesTheArmOnTheAimedSide) {
   move->Attack({0.05f, 0.0f});
   EXPECT_FALSE(move->rightArm0->useMotor());
   EXPECT_FALSE(move->rightArm1->useMotor());
-  auto* blocker = r.root->AddComponent<SkillBlocker>();
-  blocker->blocking = true;
+  auto* skill = r.root->AddComponent<CharacterSkill>();
+  move->characterSkill = skill;
+  skill->BlockingBySkill = true;
   move->Attack({1.0f, 0.0f});
   EXPECT_FALSE(move->leftArm1->useMotor());
 }

@@ -56,6 +56,27 @@ TEST_F(SpawnSystemTest, TapSpawnsHalfAUnitBelowTheFingerThenWaitsForTheCoolDown)
   EXPECT_EQ(Live(), 2);
 }
 
+TEST_F(SpawnSystemTest, ATapBeyondTheWallsOrAboveTheCeilingPlacesTheItemJustInside) {
+  // The test arena's walls stand at x = +-10.5 and its ceiling at 6.5, with the usual 0.8 inset.
+  struct Case {
+    eng::Vector2 tap, want;
+  } cases[] = {
+      {{25.0f, 0.0f}, {9.7f, -0.5f}},
+      {{-30.0f, 2.0f}, {-9.7f, 1.5f}},
+      {{0.0f, 20.0f}, {0.0f, 5.7f}},
+      {{4.0f, 1.0f}, {4.0f, 0.5f}},  // inside: as tapped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tap.x);
+    Choose(PoolName::Wood);
+    Tap(c.tap);
+    ASSERT_NE(Last(), nullptr);
+    EXPECT_NEAR(Last()->transform()->position().x, c.want.x, 1e-3f);
+    EXPECT_NEAR(Last()->transform()->position().y, c.want.y, 1e-3f);
+    RunSeconds(0.6f);
+  }
+}
+
 TEST_F(SpawnSystemTest, CoolDownCountsGameTimeOnly) {
   Choose(PoolName::Wood);
   Tap({0.0f, 0.0f});

@@ -42,7 +42,7 @@ TEST_F(UtilityCoreTest, ControlHandlersAndEvents) {
   core->SetControl(true);  // no listener: just the flag
   EXPECT_TRUE(core->IsControlCharacter);
   std::vector<bool> told;
-  core->ChangeStateControl = [&](bool on) { told.push_back(on); };
+  core->ChangeStateControl.Add(nullptr, "test", [&](bool on) { told.push_back(on); });
   core->SetControl(false);
   EXPECT_EQ(told, std::vector<bool>{false});
 
@@ -96,7 +96,7 @@ TEST_F(UtilityCoreTest, DamageSinkForwardsReportsToTheRoot) {
   struct Root : UtilityCore {
     std::vector<std::string> last;
     int weapons = 0;
-    void Report(std::vector<std::string> m) override { last = m; }
+    void Report(const std::vector<std::string>& m) override { last = m; }
     void ReportWeapon(std::vector<eng::Object*> g) override { weapons = static_cast<int>(g.size()); }
   };
   eng::Object* r = eng::Object::Create("R");

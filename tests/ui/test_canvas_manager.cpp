@@ -17,9 +17,9 @@ class KillMenuSpy : public eng::Component, public KillMenuScreen {
 };
 class SkillSpy : public eng::Component, public TitanSkillButton {
  public:
-  std::vector<std::pair<eng::Object*, int>>* bound = nullptr;
+  std::vector<std::pair<eng::Object*, std::string>>* bound = nullptr;
   std::vector<eng::Object*>* resets = nullptr;
-  void Initialized(PoolName, int i) override { bound->push_back({gameObject(), i}); }
+  void Initialized(const SkillInfo& data) override { bound->push_back({gameObject(), data.name}); }
   void ResetSkill() override { resets->push_back(gameObject()); }
 };
 }  // namespace
@@ -348,7 +348,13 @@ class ControlScreen : public ScreensTest {
       skill->resets = &resets;
       control->skillItems.push_back(eng::Ref<eng::Object>(b));
     }
-    control->skillDescription = {{PoolName::TitanSpeakerMan, 1}, {PoolName::TitanTVMan, 2}, {PoolName::TitanCameraMan, 3}};
+    auto row = [](PoolName titan, int count) {
+      SkillData d{titan, {}};
+      for (int i = 0; i < count; ++i) d.skillInfos.push_back({.name = "s" + std::to_string(i)});
+      return d;
+    };
+    control->skillDescription.skillDatas = {row(PoolName::TitanSpeakerMan, 1), row(PoolName::TitanTVMan, 2),
+                                            row(PoolName::TitanCameraMan, 3)};
     cm->ControlUICanvas = control;
     cm->Canvas.push_back(eng::Ref<eng::Object>(screen));
     Frames(1);
@@ -361,7 +367,7 @@ class ControlScreen : public ScreensTest {
   CharacterControlUICanvas* control = nullptr;
   eng::Joystick* move = nullptr;
   eng::Joystick* attack = nullptr;
-  std::vector<std::pair<eng::Object*, int>> bound;
+  std::vector<std::pair<eng::Object*, std::string>> bound;
   std::vector<eng::Object*> resets;
 };
 

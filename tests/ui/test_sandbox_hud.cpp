@@ -373,7 +373,7 @@ TEST_F(SandboxHudActionTest, ActionWordsAreRouted) {
   const std::vector<std::string>& toasts = Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>()->toasts;
   // The titan-control screen with one skill button for the TV titan.
   auto* control = Object::Create("CharacterControlUICanvas")->AddComponent<CharacterControlUICanvas>();
-  control->skillDescription = {{PoolName::TitanTVMan, 1}};
+  control->skillDescription.skillDatas = {{PoolName::TitanTVMan, {SkillInfo{.name = "tv"}}}};
   Object* skill = Object::Create("Skill0");
   skill->SetActive(false);
   control->skillItems = {eng::Ref<Object>(skill)};
