@@ -6,6 +6,7 @@
 #include "game/framework/runtime_storage_data.h"
 #include "game/ui/coin_counter.h"
 #include "game/ui/coin_shop.h"
+#include "game/sandbox/game_manager.h"
 #include "tests/ui/play_screen_fixture.h"
 
 namespace {
@@ -22,14 +23,6 @@ class HeldAds final : public AdShowFront {
     requests.push_back({key, std::move(onComplete), delay.has_value()});
   }
   std::vector<Request> requests;
-};
-
-// The KillThem HUD's part the shop calls on its way back.
-class KillMenuProbe : public eng::Component, public KillMenuScreen {
- public:
-  void ShowMenu() override {}
-  void SelectTab(const std::string& id) override { tabs.push_back(id); }
-  std::vector<std::string> tabs;
 };
 
 class CoinShopTest : public PlayScreenTest {
@@ -158,27 +151,27 @@ TEST_F(CoinShopTest, ATabShowsExactlyItsPackagesAndMarksItsButton) {
 }
 
 TEST_F(CoinShopTest, TheShopReturnsToWhereItWasOpened) {
-  eng::Object* killProbe = eng::Object::Create("KillProbe");
-  auto* kill = killProbe->AddComponent<KillMenuProbe>();
+  GameManager* gm = GameManager::Get();
+  ASSERT_NE(gm, nullptr);
   struct Case {
     const char* name;
     const char* under;  // the screen shown before the shop
     std::function<void(QCoinUICanvas*)> open;
     const char* back;  // the screen shown after "Main"
-    int upgradeTabs;
+    bool upgradeAgain;  // the KillThem HUD opens its upgrade popup again (and pauses)
   };
   const Case cases[] = {
       {"full screen from the main screen", "Main", [](QCoinUICanvas* s) { s->Shop("Coin"); }, "Main", 0},
-      {"over the sandbox", "Game", [](QCoinUICanvas* s) { s->SelectShopFromGame(); }, "Game", 0},
+      {"over the sandbox", "Game", [](QCoinUICanvas* s) { s->SelectShopFromGame(); }, "Game", false},
       {"over the titan control", "CharacterControl", [](QCoinUICanvas* s) { s->SelectShopFromGame(); },
-       "CharacterControl", 0},
-      {"over KillThem", "Kill", [](QCoinUICanvas* s) { s->SelectShopFromKillThem(); }, "Kill", 1},
+       "CharacterControl", false},
+      {"over KillThem", "Kill", [](QCoinUICanvas* s) { s->SelectShopFromKillThem(); }, "Kill", true},
       // After a KillThem visit a full-screen one still returns to the main screen.
-      {"full screen again", "Main", [](QCoinUICanvas* s) { s->Shop("Coin"); }, "Main", 0},
+      {"full screen again", "Main", [](QCoinUICanvas* s) { s->Shop("Coin"); }, "Main", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    kill->tabs.clear();
+    gm->GameState = GameState::Default;
     cm->SelectCanvas(c.under);
     RunSeconds(0.4f);
     c.open(shop);
@@ -193,10 +186,7 @@ TEST_F(CoinShopTest, TheShopReturnsToWhereItWasOpened) {
     RunSeconds(0.4f);
     EXPECT_FALSE(Shown("QCoin"));
     EXPECT_TRUE(Shown(c.back));
-    EXPECT_EQ(static_cast<int>(kill->tabs.size()), c.upgradeTabs);
-    if (c.upgradeTabs) {
-      EXPECT_EQ(kill->tabs[0], "Upgrade") << "the upgrade popup opens again";
-    }
+    EXPECT_EQ(gm->GameState == GameState::Pause, c.upgradeAgain) << "the upgrade popup opens again, paused";
     EXPECT_TRUE(shop->LastCanvas.empty());
   }
 }
