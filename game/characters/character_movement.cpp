@@ -84,11 +84,8 @@ void CharacterLocomotion::Push(eng::Rigidbody2D* leg, float direction, float sca
 }
 
 eng::Routine CharacterLocomotion::MoveRight(float seconds, float scale) {
-  ++runningSteps_;
-  struct Count {
-    int* n;
-    ~Count() { --*n; }
-  } count{&runningSteps_};
+  // Counted through a shared cell: the frame may be freed after the component.
+  StepCount count{steps_};
   Push(leftLegRB.Get(), 1.0f, scale);
   co_await eng::WaitSeconds{seconds};
   Push(rightLegRB.Get(), 1.0f, scale);
@@ -96,11 +93,8 @@ eng::Routine CharacterLocomotion::MoveRight(float seconds, float scale) {
 }
 
 eng::Routine CharacterLocomotion::MoveLeft(float seconds, float scale) {
-  ++runningSteps_;
-  struct Count {
-    int* n;
-    ~Count() { --*n; }
-  } count{&runningSteps_};
+  // Counted through a shared cell: the frame may be freed after the component.
+  StepCount count{steps_};
   Push(rightLegRB.Get(), -1.0f, scale);
   co_await eng::WaitSeconds{seconds};
   Push(leftLegRB.Get(), -1.0f, scale);

@@ -8,7 +8,9 @@
 // Both movement components take the root's movement and attack handlers while enabled.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -68,7 +70,7 @@ class CharacterLocomotion : public eng::Component {
   // Every hover part on (or off).
   void SetGravity(bool on);
   // Step routines running now.
-  int RunningSteps() const { return runningSteps_; }
+  int RunningSteps() const { return *steps_; }
 
  protected:
   UtilityCore* Core() const;
@@ -78,7 +80,15 @@ class CharacterLocomotion : public eng::Component {
 
  private:
   void Push(eng::Rigidbody2D* leg, float direction, float scale);
-  int runningSteps_ = 0;
+  // Keeps a step routine counted for as long as its frame lives.
+  struct StepCount {
+    std::shared_ptr<int> n;
+    explicit StepCount(std::shared_ptr<int> cell) : n(std::move(cell)) { ++*n; }
+    ~StepCount() { --*n; }
+    StepCount(const StepCount&) = delete;
+    StepCount& operator=(const StepCount&) = delete;
+  };
+  std::shared_ptr<int> steps_ = std::make_shared<int>(0);
 };
 
 class CharacterMovement : public CharacterLocomotion {
