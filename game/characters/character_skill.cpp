@@ -3,6 +3,15 @@
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/utility_core.h"
 
+void CharacterSkillPrefabs::FollowAnchor() {
+  if (eng::Object* a = anchor.Get()) transform()->SetPosition(a->transform()->position());
+}
+
+void CharacterSkillPrefabs::Update() {
+  FollowAnchor();
+  if (enableSkill) UsingSkills();
+}
+
 void CharacterSkill::OnEnable() {
   if (!UtilityCore) UtilityCore = GetComponent<::UtilityCore>();
   GameEvent::OnCharacterUsingSkill.Add(eng::bind<&CharacterSkill::OnCharacterUsingSkill>(this));

@@ -20,6 +20,9 @@ class CharacterSkillPrefabs : public eng::Component {
   bool BlockingBySkill = false;  // while on, the stick does not aim the arms
   float damageSkills = 0.0f;     // the damage the skill deals
   bool enableSkill = false;
+  // The body part the skill's object keeps up with (a titan's root stays where it was spawned
+  // while its parts move); none: the object stays where it is.
+  eng::Ref<eng::Object> anchor;
 
   // ---- virtual operations, in slot order ----
   // The skill's work of one frame.
@@ -27,9 +30,15 @@ class CharacterSkillPrefabs : public eng::Component {
   virtual void EnableSkill() { enableSkill = true; }
   virtual void DisableSkill() { enableSkill = false; }
 
-  void Update() override {
-    if (enableSkill) UsingSkills();
-  }
+  void Update() override;
+
+ protected:
+  // The titan's root, whose parts the skill's own effects spare.
+  eng::Object* TitanRoot() { return transform()->root()->gameObject(); }
+  // Where the skill acts from: its object, kept on its anchor.
+  eng::Vector3 SkillPosition() const { return transform()->position(); }
+  // Follows the anchor now (also done each frame).
+  void FollowAnchor();
 };
 
 struct CharacterSkillInfo {

@@ -3,6 +3,7 @@
 
 #include "game/content/bomb_templates.h"
 #include "game/content/character_templates.h"
+#include "game/content/guided_bomb_templates.h"
 #include "game/content/gun_templates.h"
 #include "game/content/killthem_templates.h"
 #include "game/content/hud_layout.h"
@@ -10,6 +11,7 @@
 #include "game/content/projectile_templates.h"
 #include "game/content/special_gun_templates.h"
 #include "game/content/titan_templates.h"
+#include "game/content/vehicle_templates.h"
 
 #include <initializer_list>
 
@@ -90,6 +92,8 @@ void RegisterPlayContent() {
   RegisterCharacterTemplates();
   RegisterTitanTemplates();
   RegisterBombTemplates();
+  RegisterGuidedBombTemplates();
+  RegisterVehicleTemplates();
   RegisterKillThemTemplates();
   RegisterTestObjects();
 }

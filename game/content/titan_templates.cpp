@@ -11,6 +11,7 @@
 #include "game/content/character_templates.h"
 #include "game/content/procedural_art.h"
 #include "game/characters/titan_control.h"
+#include "game/content/titan_skill_templates.h"
 #include "game/framework/pool_manager.h"
 #include "game/pixelart/pixel_art.h"
 #include "game/sandbox/spawn_system.h"
@@ -220,22 +221,6 @@ std::shared_ptr<eng::Sprite> SkillThumbnail(TitanSkillKind kind) {
   return s;
 }
 
-// The skills of one slot, each a component on its own child of the root. The pairs (the two guns,
-// the two side lasers, the two blades) work from both sides of the body.
-std::vector<eng::Ref<CharacterSkillPrefabs>> AddSlot(Object* root, int slot, TitanSkillKind kind) {
-  const bool pair = kind == K::Gun || kind == K::Laser || kind == K::Cut;
-  const bool blocking = kind == K::Gun || kind == K::Cut || kind == K::Stun;
-  std::vector<eng::Ref<CharacterSkillPrefabs>> skills;
-  const std::string base = "skill-" + std::to_string(slot) + "-" + SkillKindName(kind);
-  for (int side = 0; side < (pair ? 2 : 1); ++side) {
-    Object* o = Object::Create(pair ? base + (side == 0 ? "-L" : "-R") : base, root);
-    auto* s = o->AddComponent<CharacterSkillPrefabs>();
-    s->BlockingBySkill = blocking;
-    skills.emplace_back(s);
-  }
-  return skills;
-}
-
 }  // namespace
 
 std::string SkillKindName(TitanSkillKind kind) {
@@ -312,7 +297,8 @@ void BuildTitan(Object* root, const TitanLook& t) {
 
   auto* skill = root->AddComponent<CharacterSkill>();
   skill->UtilityCore = control;
-  for (int slot = 0; slot < 3; ++slot) skill->characterSkillInfos.push_back({AddSlot(root, slot + 1, t.skills[slot])});
+  for (int slot = 0; slot < 3; ++slot)
+    skill->characterSkillInfos.push_back({BuildSkillSlot(root, slot + 1, t.skills[slot], t.cameraBullets)});
 
   // The steered walk, the arm aim and the fourth button's flight, with its jet flame.
   auto* move = root->AddComponent<CharacterMovement>();

@@ -482,6 +482,17 @@ void TitanCameraBullet::Init(Vector3 startPosition, Vector3 _direction, float _d
 
 void TitanCameraBullet::Update() { FlyRight(speed * eng::Time::deltaTime()); }
 
+bool TvBullet::SweepStopsAt(eng::Collider2D* hit) {
+  if (!GunBullet::SweepStopsAt(hit)) return false;
+  return !(mine && hit->gameObject()->root() == mine.Get());
+}
+
+void TvBullet::OnCollisionEnter2D(const eng::Collision2D& collision) {
+  eng::Object* other = collision.gameObject;
+  if (other && mine && other->root() == mine.Get()) return;
+  GunBullet::OnCollisionEnter2D(collision);
+}
+
 bool TitanCameraBullet::SweepStopsAt(eng::Collider2D* hit) {
   if (!BulletCore::SweepStopsAt(hit)) return false;
   return !(mine && hit->gameObject()->root() == mine.Get());

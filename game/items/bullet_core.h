@@ -124,9 +124,16 @@ class GunBullet : public BulletCore {
 };
 
 // The titan TV ring's bullet: a GunBullet fired without Init, at its template speed and damage.
+// The ring's gun names the titan as its owner, whose parts it then passes by.
 class TvBullet : public GunBullet {
  public:
   std::string TypeName() const override { return "TvBullet"; }
+  eng::Ref<eng::Object> mine;  // the owner, set by the gun at every shot
+  eng::Transform* GetIgnore() override { return mine ? mine->transform() : nullptr; }
+  void OnCollisionEnter2D(const eng::Collision2D& collision) override;
+
+ protected:
+  bool SweepStopsAt(eng::Collider2D* hit) override;
 };
 
 // Acid blob: as GunBullet, but its splash comes on every hit, characters included.

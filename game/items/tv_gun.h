@@ -19,6 +19,7 @@ class TvGun : public eng::Component {
   const ObjectTemplate* bullet = nullptr;  // projectile template
   float deltaShoot = 0.0f;                 // running time since the last shot
   float shootDuraionOffset = 1.0f;
+  eng::Ref<eng::Object> owner;             // whose parts its shots pass by (the ring's titan)
 
   // ---- virtual operations, in slot order ----
   void Update() override;

@@ -55,14 +55,15 @@ void FirebaseManager::LogUMP(const std::string& name) {
 void FirebaseManager::LogEvent(const std::string& name) { LogUMP(name); }
 
 void FirebaseManager::LogMessage(const std::string& name) {
-  eng::Log::Info(kTag + "Log event: " + name);
+  // Analytics reach nothing but the log, and only at debug level.
+  eng::Log::Debug(kTag + "Log event: " + name);
   svc::Analytics().LogEvent(name);
 }
 
 void FirebaseManager::LogEvent(const std::string& name, const std::vector<std::string>& parameters) {
   if (!IsInitialized) return;
-  eng::Log::Info(kTag + "Log event: " + name);
-  for (const std::string& p : parameters) eng::Log::Info(kTag + "Log parameter: " + p);
+  eng::Log::Debug(kTag + "Log event: " + name);
+  for (const std::string& p : parameters) eng::Log::Debug(kTag + "Log parameter: " + p);
 }
 
 void FirebaseManager::AddMessage(std::function<void()> action) { Messages.push_back(std::move(action)); }

@@ -38,7 +38,7 @@ class QCoinUICanvas : public eng::Component, public CoinShopScreen {
   std::string LastCanvas;  // "Game", "KillThem" or empty
   bool _isProcessingSpecial = false;
 
-  void SelectShopFromGame();
+  void SelectShopFromGame() override;
   void SelectShopFromKillThem();
   void Shop(const std::string& TabId) override;
   void ShopSelectTab(const std::string& TabId) override;

@@ -1,5 +1,7 @@
 #include "game/ui/titan_skill_ui.h"
 
+#include "game/ui/coin_shop.h"
+
 #include <memory>
 
 #include "engine/core/life_token.h"
@@ -75,7 +77,10 @@ void TitanSkillUI::OfferUnlock() {
     *answered = true;
     CanvasManager* m = CanvasManager::Current();
     if (m) m->HideAllPopup();
-    if (CoinShopScreen* shop = InScene<CoinShopScreen>()) shop->SelectShopFromGame();
+    // The shop's screen is hidden until it opens: found through the switchboard, not the scene.
+    CoinShopScreen* shop = QCoinUICanvas::Current();
+    if (!shop) shop = InScene<CoinShopScreen>();
+    if (shop) shop->SelectShopFromGame();
     else if (m) m->SelectCanvas("QCoin");
   };
   cm->ShowPopup(Popup::Confirm, kUnlockText, yes, no, {TitanSkillDescriptionData::kUnlockPrice});

@@ -48,6 +48,15 @@ TEST_F(ServicesTest, EventsSentBeforeTheServiceIsReadyArriveAfterItInTheirOrder)
   EXPECT_TRUE(link->Messages.empty());
   link->LogUMP("third");
   EXPECT_EQ(Analytics().events().back(), "third") << "sent at once once ready";
+
+  // The form with parameters only logs.
+  eng::LogCapture log;
+  link->LogEvent("with", {"a=1", "b=2"});
+  EXPECT_EQ(Analytics().events().size(), 3u);
+  EXPECT_TRUE(log.Contains("[FirebaseManager] Log event: with"));
+  EXPECT_TRUE(log.Contains("[FirebaseManager] Log parameter: a=1"));
+  EXPECT_TRUE(log.Contains("[FirebaseManager] Log parameter: b=2"));
+  EXPECT_EQ(log.Count(eng::LogLevel::Debug), 3) << "at debug level";
 }
 
 TEST_F(ServicesTest, AFailedDependencyCheckNeverSendsButStillOpensTheGate) {

@@ -8,6 +8,7 @@
 #include "engine/core/files.h"
 #include "game/content/start_scene.h"
 #include "game/content/translations.h"
+#include "game/sandbox/game_manager.h"
 #include "game/shell/manager.h"
 #include "game/ui/canvas_manager.h"
 #include "tests/ui/play_screen_fixture.h"
@@ -93,6 +94,27 @@ TEST_F(StartToMain, TheLoadingScreenLeadsToTheMainScreenWithTheSavedBalance) {
   EXPECT_GT(midway, 1000);
   RunSeconds(0.6f);
   EXPECT_EQ(Counter()->text(), "1000");
+}
+
+TEST_F(StartToMain, AGameResetGoesThroughTheLoadingScreenToAFreshPlayScene) {
+  Open();
+  RunSeconds(content::kLoadingSeconds + 2.0f);
+  ASSERT_NE(CanvasManager::Current(), nullptr);
+  const eng::Ref<eng::Object> firstMain(CanvasManager::Current()->FindCanvas("MainUICanvas"));
+  RuntimeStorageData::Player->Gold = 77;  // not saved yet
+  GameManager::Get()->ResetGame();
+  Frames(2);
+  EXPECT_EQ(eng::World::Get().activeSceneIndex(), content::kStartSceneIndex);
+  EXPECT_TRUE(Manager::Current()->loadingCanvas->gameObject()->activeInHierarchy()) << "the loading screen again";
+  RunSeconds(content::kLoadingSeconds + 2.0f);
+  EXPECT_EQ(eng::World::Get().activeSceneIndex(), 1);
+  ASSERT_NE(CanvasManager::Current(), nullptr);
+  eng::Object* main = CanvasManager::Current()->FindCanvas("MainUICanvas");
+  EXPECT_EQ(firstMain.Get(), nullptr) << "the old play scene is gone";
+  EXPECT_TRUE(main->activeInHierarchy());
+  EXPECT_FALSE(Manager::Current()->loadingCanvas->gameObject()->activeInHierarchy());
+  EXPECT_EQ(RuntimeStorageData::Player->Gold, 77) << "coins earned since the last save are kept";
+  EXPECT_EQ(Counter()->text(), "77");
 }
 
 TEST_F(StartToMain, TheMainAndSandboxScreensInEveryLanguage) {

@@ -5,8 +5,8 @@
 #include "engine/ui/selectable.h"
 #include "game/framework/runtime_storage_data.h"
 #include "game/ui/coin_counter.h"
-#include "game/ui/coin_shop.h"
 #include "game/sandbox/game_manager.h"
+#include "game/ui/coin_shop.h"
 #include "tests/ui/play_screen_fixture.h"
 
 namespace {
@@ -151,17 +151,15 @@ TEST_F(CoinShopTest, ATabShowsExactlyItsPackagesAndMarksItsButton) {
 }
 
 TEST_F(CoinShopTest, TheShopReturnsToWhereItWasOpened) {
-  GameManager* gm = GameManager::Get();
-  ASSERT_NE(gm, nullptr);
   struct Case {
     const char* name;
     const char* under;  // the screen shown before the shop
     std::function<void(QCoinUICanvas*)> open;
     const char* back;  // the screen shown after "Main"
-    bool upgradeAgain;  // the KillThem HUD opens its upgrade popup again (and pauses)
+    bool upgradeAgain;  // the upgrade popup opens again, the round paused
   };
   const Case cases[] = {
-      {"full screen from the main screen", "Main", [](QCoinUICanvas* s) { s->Shop("Coin"); }, "Main", 0},
+      {"full screen from the main screen", "Main", [](QCoinUICanvas* s) { s->Shop("Coin"); }, "Main", false},
       {"over the sandbox", "Game", [](QCoinUICanvas* s) { s->SelectShopFromGame(); }, "Game", false},
       {"over the titan control", "CharacterControl", [](QCoinUICanvas* s) { s->SelectShopFromGame(); },
        "CharacterControl", false},
@@ -171,7 +169,9 @@ TEST_F(CoinShopTest, TheShopReturnsToWhereItWasOpened) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    gm->GameState = GameState::Default;
+    cm->HideAllPopup();
+    GameManager::Get()->GameState = GameState::Default;
+    RunSeconds(0.4f);
     cm->SelectCanvas(c.under);
     RunSeconds(0.4f);
     c.open(shop);
@@ -186,7 +186,8 @@ TEST_F(CoinShopTest, TheShopReturnsToWhereItWasOpened) {
     RunSeconds(0.4f);
     EXPECT_FALSE(Shown("QCoin"));
     EXPECT_TRUE(Shown(c.back));
-    EXPECT_EQ(gm->GameState == GameState::Pause, c.upgradeAgain) << "the upgrade popup opens again, paused";
+    EXPECT_EQ(cm->popup == Popup::Upgrade, c.upgradeAgain);
+    EXPECT_EQ(GameManager::Get()->GameState == GameState::Pause, c.upgradeAgain);
     EXPECT_TRUE(shop->LastCanvas.empty());
   }
 }
