@@ -2,6 +2,7 @@
 // game and runs the frame loop until a quit, a signal or the frame limit; then writes the
 // requested screenshot and dump and shuts the engine down.
 #include "app/app.h"
+#include "game/content/ads_content.h"
 
 #include <atomic>
 #include <chrono>
@@ -127,6 +128,7 @@ int RunGuarded(int argc, char** argv) {
 
   eng::Engine& engine = eng::Engine::Get();
   engine.set_headless(opt.headless);
+  content::SetAdsShown(!opt.headless || opt.ads);
   bool opened = opt.headless ? eng::Display::OpenHeadless(opt.width, opt.height)
                              : eng::Display::OpenWindow(opt.width, opt.height, "Ragyard");
   if (!opened) {

@@ -36,6 +36,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
   std::string size = "1280x720";
 
   cli.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time of 1/60 s");
+  cli.add_flag("--ads", o.ads, "Show the stand-in advertisements in a headless run too");
   auto* framesOpt = cli.add_option("--frames", frames,
                                    "Stop after N frames (headless default: the script's last frame, else 600)")
                         ->check(CLI::Range(1, INT_MAX));

@@ -9,6 +9,8 @@ namespace app {
 
 struct Options {
   bool headless = false;
+  // A headless run shows the stand-in advertisements only when asked (else every show succeeds at once).
+  bool ads = false;
   std::optional<int> frames;
   std::optional<uint64_t> seed;
   std::optional<std::string> dataDir;

@@ -54,10 +54,12 @@ struct Slot {
   bool loopAfterView = false;
   // A long clip whose samples are still being made: the device joins in once they exist.
   bool waitingForSamples = false;
+  bool heldByGlobalPause = false;  // paused by Audio::SetPaused, resumed with it
 };
 
 struct Mixer {
   Slot slots[Audio::kVoices];
+  bool globalPaused = false;
   uint64_t nextSerial = 1;
   bool device = false;
   bool ownsSubsystem = false;
@@ -401,7 +403,28 @@ void Audio::PrepareInBackground(std::vector<std::shared_ptr<AudioClip>> clips) {
     });
 }
 
+void Audio::SetPaused(bool paused) {
+  Mixer& m = M();
+  if (m.globalPaused == paused) return;
+  m.globalPaused = paused;
+  for (int i = 0; i < kVoices; ++i) {
+    Slot& s = m.slots[i];
+    if (s.state != Slot::State::Active) continue;
+    audio_detail::VoiceId id{i, s.serial};
+    if (paused && !s.paused) {
+      audio_detail::Pause(id);
+      s.heldByGlobalPause = true;
+    } else if (!paused && s.heldByGlobalPause) {
+      s.heldByGlobalPause = false;
+      audio_detail::Resume(id);
+    }
+  }
+}
+
+bool Audio::paused() { return M().globalPaused; }
+
 void Audio::ResetForTests() {
+  M().globalPaused = false;
   for (int i = 0; i < kVoices; ++i) Free(i);
   M().history.clear();
   M().listener = {};
@@ -446,7 +469,14 @@ VoiceId Start(AudioSource* source, std::shared_ptr<AudioClip> clip, bool oneShot
   s.gain = GainOf(source, scale);
   s.pan = PanOf(source);
   if (m.device) DeviceStart(i, s, offset);
-  return {i, s.serial};
+  s.heldByGlobalPause = false;
+  VoiceId id{i, s.serial};
+  // Started during the global pause: it waits, and begins when the pause ends.
+  if (m.globalPaused) {
+    Pause(id);
+    s.heldByGlobalPause = true;
+  }
+  return id;
 }
 
 bool Alive(VoiceId v) {

@@ -160,6 +160,11 @@ struct Audio {
   // not reach is made on its first play.
   static void PrepareInBackground(std::vector<std::shared_ptr<AudioClip>> clips);
 
+  // The global pause (full-screen ads): one switch, so pausing twice and un-pausing once plays
+  // again. It holds every sound, and sounds started meanwhile begin when it ends.
+  static void SetPaused(bool paused);
+  static bool paused();
+
   // Ends every voice and forgets the record (the device stays as it is).
   static void ResetForTests();
 };

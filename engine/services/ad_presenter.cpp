@@ -203,9 +203,14 @@ void AdPresenter::SyncView() {
     v.strips.clear();
     for (const Banner& b : banners_) {
       if (!b.visible) continue;
-      float h = static_cast<float>(b.visual.heightPx) / std::max(0.01f, v.bannerCanvas->scaleFactor());
+      const float scale = std::max(0.01f, v.bannerCanvas->scaleFactor());
+      float h = static_cast<float>(b.visual.heightPx) / scale;
       bool top = b.visual.edge == BannerEdge::Top;
       UiRect r{{0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f}, {0, 0}, {0, h}};
+      if (b.visual.hasRect) {
+        h = b.visual.height / scale;
+        r = UiRect{{0, 1}, {0, 1}, {0, 1}, {b.visual.x / scale, -b.visual.yFromTop / scale}, {b.visual.width / scale, h}};
+      }
       Image* strip = UiBuilder::MakePanel(v.bannerCanvas->gameObject(), "Banner " + b.visual.unitId, r,
                                           Color(0.97f, 0.93f, 0.75f, 1));
       UiBuilder::MakeText(strip->gameObject(), "Label", UiRect::Fill(10, 0, 10, 0),

@@ -25,6 +25,9 @@ struct BannerVisual {
   std::string unitId;
   BannerEdge edge = BannerEdge::Bottom;
   int heightPx = 50;  // in window pixels
+  // A place of its own instead of the whole edge: window pixels, origin at the top left.
+  bool hasRect = false;
+  float x = 0, yFromTop = 0, width = 0, height = 0;
 };
 
 class AdPresenter {

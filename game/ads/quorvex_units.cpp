@@ -15,6 +15,26 @@ std::function<void()> Relay(const std::shared_ptr<T>& d, void (*f)(T&)) {
     if (auto self = weak.lock()) f(*self);
   };
 }
+// A failed load of a full-screen decorator's inner unit: reported on the main thread, then, unless
+// a cancel swallows it or reloading is off, the inner unit loads again after the interval.
+template <class T>
+void ReportAndReload(std::weak_ptr<T> weak, AdEvent T::*failed, bool T::*cancel, bool T::*reloadOnFail,
+                     float T::*interval, std::function<void(T&)> innerLoad) {
+  RunOnMain([weak, failed, cancel, reloadOnFail, interval, innerLoad] {
+    auto self = weak.lock();
+    if (!self) return;
+    ((*self).*failed).Raise();
+    if ((*self).*cancel) {
+      (*self).*cancel = false;
+      return;
+    }
+    if (!((*self).*reloadOnFail)) return;
+    // The inner unit's load: the cancel flag stays as it is and nothing is logged.
+    DelayReal((*self).*interval, [weak, innerLoad] {
+      if (auto s = weak.lock()) innerLoad(*s);
+    });
+  });
+}
 }  // namespace
 
 // ---- interstitial ----
@@ -42,21 +62,12 @@ QuorvexAdsInterstitial::~QuorvexAdsInterstitial() {
 }
 
 void QuorvexAdsInterstitial::OnInnerLoadFailed() {
-  std::weak_ptr<QuorvexAdsInterstitial> weak = weak_from_this();
-  RunOnMain([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->onLoadFailed_.Raise();
-    if (self->_cancelNextReload) {
-      self->_cancelNextReload = false;
-      return;
-    }
-    if (!self->reload_on_fail) return;
-    DelayReal(self->_reloadInterval, [weak] {
-      // The inner unit's load: the cancel flag stays as it is and nothing is logged.
-      if (auto s = weak.lock(); s && s->_interstitial) s->_interstitial->Load();
-    });
-  });
+  ReportAndReload<QuorvexAdsInterstitial>(weak_from_this(), &QuorvexAdsInterstitial::onLoadFailed_,
+                                          &QuorvexAdsInterstitial::_cancelNextReload,
+                                          &QuorvexAdsInterstitial::reload_on_fail, &QuorvexAdsInterstitial::_reloadInterval,
+                                          [](QuorvexAdsInterstitial& s) {
+                                            if (s._interstitial) s._interstitial->Load();
+                                          });
 }
 
 void QuorvexAdsInterstitial::Load() {
@@ -110,20 +121,11 @@ QuorvexAdsRewarded::~QuorvexAdsRewarded() {
 }
 
 void QuorvexAdsRewarded::OnInnerLoadFailed() {
-  std::weak_ptr<QuorvexAdsRewarded> weak = weak_from_this();
-  RunOnMain([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->onLoadFailed_.Raise();
-    if (self->_cancelNextReload) {
-      self->_cancelNextReload = false;
-      return;
-    }
-    if (!self->reload_on_fail) return;
-    DelayReal(self->_reloadInterval, [weak] {
-      if (auto s = weak.lock(); s && s->_rewarded) s->_rewarded->Load();
-    });
-  });
+  ReportAndReload<QuorvexAdsRewarded>(weak_from_this(), &QuorvexAdsRewarded::onLoadFailed_,
+                                      &QuorvexAdsRewarded::_cancelNextReload, &QuorvexAdsRewarded::reload_on_fail,
+                                      &QuorvexAdsRewarded::_reloadInterval, [](QuorvexAdsRewarded& s) {
+                                        if (s._rewarded) s._rewarded->Load();
+                                      });
 }
 
 void QuorvexAdsRewarded::Load() {

@@ -24,6 +24,7 @@
 #include "game/content/arena.h"
 #include "game/content/effect_templates.h"
 #include "game/content/procedural_art.h"
+#include "game/content/popup_layout.h"
 #include "game/content/power_templates.h"
 #include "game/content/screens.h"
 #include "game/content/sound_table.h"
@@ -41,6 +42,7 @@
 #include "game/sandbox/sandbox_keys.h"
 #include "game/sandbox/spawn_system.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/tutorial_canvas.h"
 #include "game/ui/coin_shop.h"
 #include "game/sandbox/power_systerm.h"
 #include "game/sandbox/tool_system.h"
@@ -211,6 +213,7 @@ const std::vector<PlaySceneManager>& PlaySceneManagers() {
       {"SpawnSystem", BuildSpawn, Live<SpawnSystem>},
       {"LanguageLocalizationData", [] { BuildLanguageLocalizationData(); }, Live<LanguageLocalizationData>},
       {"CanvasManager", [] { BuildScreens(); }, Live<CanvasManager>},
+      {"TutorialCanvas", [] { BuildTutorialCanvas(); }, Live<TutorialCanvas>},
   };
   return rows;
 }

@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/ui_builder.h"
 #include "game/content/hud_layout.h"
+#include "game/content/popup_layout.h"
 #include "game/content/sound_table.h"
 #include "game/content/translations.h"
 #include "game/sandbox/game_manager.h"
@@ -37,6 +38,7 @@ using eng::Vector2;
 namespace UB = eng::UiBuilder;
 
 using namespace ui_style;
+using namespace ui_kit;
 
 namespace {
 
@@ -44,30 +46,6 @@ const Color kGreen = Color::FromHex(0x2FA84F);
 const Color kRed = Color::FromHex(0xD64545);
 const Color kDimText = Color::FromHex(0x9AA3BF);
 
-
-eng::Image* RoundPanel(Object* parent, const std::string& name, const UiRect& r, Color c, int radius = 24) {
-  eng::Image* img =
-      UB::MakeImage(parent, name, r, Rounded(static_cast<int>(r.size.x), static_cast<int>(r.size.y), radius), c);
-  return img;
-}
-
-eng::Text* Label(Object* parent, const std::string& name, const UiRect& r, const std::string& text, int size,
-                 Color c = kText, TextAnchor align = TextAnchor::MiddleCenter, bool bold = true) {
-  eng::Text* t = UB::MakeText(parent, name, r, text, size, c, align);
-  if (bold) t->set_fontStyle(eng::FontStyle::Bold);
-  t->set_raycastTarget(false);
-  return t;
-}
-
-// A rounded button with a bold label filling it.
-eng::Button* RoundButton(Object* parent, const std::string& name, const UiRect& r, const std::string& label, Color c,
-                         int fontSize = 36) {
-  eng::Button* b = UB::MakeButton(parent, name, r, "", c);
-  if (auto* img = b->gameObject()->GetComponent<eng::Image>())
-    img->set_sprite(Rounded(static_cast<int>(r.size.x), static_cast<int>(r.size.y), 18));
-  if (!label.empty()) Label(b->gameObject(), "Text", UiRect::Fill(8, 4, 8, 4), label, fontSize);
-  return b;
-}
 
 // A root screen: canvas, canvas group, inactive until CanvasManager shows it.
 Object* MakeScreen(const std::string& name) {
@@ -356,6 +334,7 @@ CanvasManager* BuildScreens() {
   cm->KillUICanvas = kill;
   cm->QCoinUICanvas = shop;
   for (Object* screen : {mainScreen, game, kill, control, shop}) LocalizeTexts(screen);
+  BuildPopups(cm);
   // The main screen is already up when the scene starts, so the first frame shows no fade from
   // an empty screen.
   mainScreen->SetActive(true);

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_builder.h"
+#include "game/content/ads_content.h"
 #include "game/content/sound_table.h"
 #include "game/content/ui_style.h"
 #include "game/shell/firebase_manager.h"
@@ -59,6 +60,7 @@ void BuildStartScene() {
   m->SetActive(true);
 
   Object::Create("GameAds")->AddComponent<GameAds>();
+  BuildAdsKit();
   Object::Create("FirebaseManager")->AddComponent<FirebaseManager>();
   Object* u = Object::Create("UMP");
   u->SetActive(false);

@@ -26,3 +26,31 @@ std::shared_ptr<eng::Sprite> Rounded(int w, int h, int radius, bool ringOnly, in
 }
 
 }  // namespace content::ui_style
+
+namespace content::ui_kit {
+
+using ui_style::Rounded;
+
+eng::Image* RoundPanel(eng::Object* parent, const std::string& name, const eng::UiRect& r, eng::Color c, int radius) {
+  return eng::UiBuilder::MakeImage(parent, name, r,
+                                   Rounded(static_cast<int>(r.size.x), static_cast<int>(r.size.y), radius), c);
+}
+
+eng::Text* Label(eng::Object* parent, const std::string& name, const eng::UiRect& r, const std::string& text, int size,
+                 eng::Color c, eng::TextAnchor align, bool bold) {
+  eng::Text* t = eng::UiBuilder::MakeText(parent, name, r, text, size, c, align);
+  if (bold) t->set_fontStyle(eng::FontStyle::Bold);
+  t->set_raycastTarget(false);
+  return t;
+}
+
+eng::Button* RoundButton(eng::Object* parent, const std::string& name, const eng::UiRect& r, const std::string& label,
+                         eng::Color c, int fontSize) {
+  eng::Button* b = eng::UiBuilder::MakeButton(parent, name, r, "", c);
+  if (auto* img = b->gameObject()->GetComponent<eng::Image>())
+    img->set_sprite(Rounded(static_cast<int>(r.size.x), static_cast<int>(r.size.y), 18));
+  if (!label.empty()) Label(b->gameObject(), "Text", eng::UiRect::Fill(8, 4, 8, 4), label, fontSize);
+  return b;
+}
+
+}  // namespace content::ui_kit

@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include <string>
+
 #include "engine/math/color.h"
 #include "engine/render/sprite.h"
+#include "engine/ui/ui_builder.h"
 
 namespace content::ui_style {
 
@@ -19,3 +22,20 @@ inline const eng::Color kText = eng::Color::FromHex(0xF4F4F8);
 std::shared_ptr<eng::Sprite> Rounded(int w, int h, int radius, bool ringOnly = false, int ring = 5);
 
 }  // namespace content::ui_style
+
+// Building blocks shared by the screens and the popups.
+namespace content::ui_kit {
+
+using ui_style::kText;
+
+// A rounded panel of the rect's size.
+eng::Image* RoundPanel(eng::Object* parent, const std::string& name, const eng::UiRect& r, eng::Color c,
+                       int radius = 24);
+// A label that lets touches through.
+eng::Text* Label(eng::Object* parent, const std::string& name, const eng::UiRect& r, const std::string& text, int size,
+                 eng::Color c = kText, eng::TextAnchor align = eng::TextAnchor::MiddleCenter, bool bold = true);
+// A rounded button with a bold label filling it.
+eng::Button* RoundButton(eng::Object* parent, const std::string& name, const eng::UiRect& r, const std::string& label,
+                         eng::Color c, int fontSize = 36);
+
+}  // namespace content::ui_kit

@@ -60,6 +60,7 @@ void SoundManager::SingletonAwake() { soundDics = BuildMap<Sound>(sounds, &Sound
 void SoundManager::Start() {
   // Both effect sources start at the player's saved volume.
   SetVolumes(SoundSettings::Volume());
+  Turn(SoundSettings::SoundOn());
   queue3d.clear();
 }
 
@@ -279,7 +280,7 @@ void MusicManager::SingletonAwake() { musicDics = BuildMap<Music>(musics, &Music
 void MusicManager::Start() {
   if (!audioSource) audioSource = GetComponent<eng::AudioSource>();
   // The saved mute holds from the first note.
-  if (eng::AudioSource* s = audioSource.Get()) s->set_mute(!SoundSettings::SoundOn());
+  if (eng::AudioSource* s = audioSource.Get()) s->set_mute(!SoundSettings::MusicAudible());
   if (!musics.empty()) PlaySound(Music::Login, 1.0f);
 }
 

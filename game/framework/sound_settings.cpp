@@ -29,7 +29,16 @@ bool SoundSettings::SoundOn() { return Record().isSound; }
 void SoundSettings::SetSoundOn(bool on) {
   Record().isSound = on;
   SaveRecord();
-  if (MusicManager* m = MusicManager::Current()) m->Turn(on);
+  if (MusicManager* m = MusicManager::Current()) m->Turn(MusicAudible());
+  if (SoundManager* s = SoundManager::Current()) s->Turn(on);
+}
+
+bool SoundSettings::MusicOn() { return Record().isMusic; }
+
+void SoundSettings::SetMusicOn(bool on) {
+  Record().isMusic = on;
+  SaveRecord();
+  if (MusicManager* m = MusicManager::Current()) m->Turn(MusicAudible());
 }
 
 float SoundSettings::Volume() { return Record().volumeSound; }

@@ -42,6 +42,8 @@ class CoinShopScreen {  // the coin shop
   virtual void Shop(const std::string& id) = 0;
   // One of the shop's own tabs.
   virtual void ShopSelectTab(const std::string& id) = 0;
+  // Opens the shop from the KillThem upgrade popup, remembering KillThem as the screen to return to.
+  virtual void SelectShopFromKillThem() { Shop("Coin"); }
   // Opens the shop over the sandbox screen, to come back to it.
   virtual void SelectShopFromGame() { Shop("Coin"); }
 };

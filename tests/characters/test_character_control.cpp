@@ -11,6 +11,7 @@
 #include "game/sandbox/game_event.h"
 #include "game/sandbox/game_manager.h"
 #include "game/ui/canvas_manager.h"
+#include "game/ui/tutorial_canvas.h"
 #include "tests/sandbox/interface_spies.h"
 #include "tests/characters/character_fixture.h"
 
@@ -207,16 +208,20 @@ TEST_F(CharacterControlTest, PartsCollectedInChildOrderWithTheTorsoThird) {
 }
 
 TEST_F(CharacterControlTest, AutoAttackMessageTogglesTheWord) {
-  auto* tutorial = eng::Object::Create("TutorialCanvas")->AddComponent<TutorialSpy>();
-  const std::vector<std::string> noWeapon{"There were no weapons nearby."};
+  // The toast line of the play scene.
+  TutorialCanvas* tutorial = TutorialCanvas::Current();
+  ASSERT_NE(tutorial, nullptr);
+  eng::Text* toast = tutorial->tutorialText.Get();
+  ASSERT_NE(toast, nullptr);
   CharacterControl* c = Spawn();
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});
   EXPECT_TRUE(c->HasAction("AutoAttack"));
   EXPECT_TRUE(c->HasAction("Active"));
-  EXPECT_EQ(tutorial->toasts, noWeapon);
+  EXPECT_EQ(toast->text(), "There were no weapons nearby.");
   EXPECT_FLOAT_EQ(c->distanceFindWeapon, 6.0f);
+  toast->set_text("");
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"1"});  // already on: nothing
-  EXPECT_EQ(tutorial->toasts, noWeapon);
+  EXPECT_EQ(toast->text(), "");
   GameEvent::OnSendMessageMethod(Config::MessageAutoAtack, {"0"});
   EXPECT_FALSE(c->HasAction("AutoAttack"));
   EXPECT_TRUE(c->HasAction("Active"));

@@ -14,6 +14,7 @@
 #include "game/framework/pool_by_id.h"
 #include "game/sandbox/block_manager.h"
 #include "game/sandbox/power_systerm.h"
+#include "game/ui/canvas_manager.h"
 #include "tests/sandbox/play_scene_fixture.h"
 
 namespace {
@@ -273,6 +274,10 @@ TEST_F(PowerTest, TheLaserCutsOnlySliceablesItCrossesAndNotUnderTheInterface) {
   EXPECT_TRUE(below->IsEnable());
   eng::Input::Script().TouchUp(eng::Time::frameCount() + 1, 0);
   Frames(2);
+  // That button was the main screen's Settings: its popup covers the arena until it is closed.
+  ASSERT_TRUE(slicer->BlockedByUI());
+  CanvasManager::Current()->HideAllPopup();
+  RunSeconds(0.4f);
   ASSERT_FALSE(slicer->BlockedByUI());
   slicer->SlideOnePoint({3.0f, 3.0f}, {3.0f, -4.5f});
   EXPECT_FALSE(below->IsEnable());
