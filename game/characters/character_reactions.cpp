@@ -9,6 +9,7 @@
 #include "game/characters/count_down_clock.h"
 #include "game/framework/coroutine_utils.h"
 #include "game/framework/pool_manager.h"
+#include "game/sandbox/item_interfaces.h"
 
 using eng::Vector2;
 using eng::Vector3;
@@ -35,8 +36,8 @@ bool IsDead(const CharacterPart& p) { return p.state == CharacterState::Dead; }
 // ---- helpers ----
 
 PoolName CharacterControl::HeldWeaponId() const {
-  // The weapon holder that knows the held item is not part of the game yet: nothing is held.
-  return PoolName::None;
+  const auto* held = dynamic_cast<const HeldWeaponSource*>(characterWeapon.Get());
+  return held ? held->GetWeaponID() : PoolName::None;
 }
 
 bool CharacterControl::IsOwnAbility(const eng::Object* mine) const {

@@ -10,7 +10,10 @@
 #include "engine/physics/joint2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/animation.h"
 #include "game/characters/character_control.h"
+#include "game/characters/character_movement.h"
+#include "game/characters/character_weapon.h"
 #include "game/characters/character_part.h"
 #include "game/characters/pixel2d_caculate.h"
 #include "game/content/character_art.h"
@@ -328,6 +331,63 @@ void BuildRagdollBody(Object* root, const CharacterLook& l, const RagdollBuild& 
   root->AddComponent<IgnoreCollision>();
 }
 
+namespace {
+
+// Hover height of the torso while flying; the other hovering parts keep their rest offsets to it.
+constexpr float kHoverHeight = 1.5f;
+// The parts in the order of the ragdoll's table.
+constexpr const char* kPartNames[] = {"head", "body-0", "body-1", "arm-left-0", "arm-left-1", "arm-right-0",
+                                      "arm-right-1", "leg-left-0", "leg-left-1", "leg-right-0", "leg-right-1"};
+
+Object* PartOf(Object* root, size_t i) { return root->FindChild(kPartNames[i]); }
+
+// The held-weapon hands of a built ragdoll.
+void AddHands(Object* root) {
+  auto* hands = root->AddComponent<CharacterWeapon>();
+  for (size_t i : {size_t{4}, size_t{6}, size_t{0}})
+    if (eng::Transform* point = PartOf(root, i)->transform()->Find("weapon"))
+      hands->weaponConnect.emplace_back(point->gameObject());
+  // The kick is an impulse: our forearms weigh a small part of a unit body, so a unit-body kick of 5
+  // would throw the whole figure back across the arena.
+  hands->scaleForce = 0.4f;
+  hands->randomOffsetRotation = 5.0f;
+  hands->targetDistance = 3.0f;
+}
+
+}  // namespace
+
+void AddLocomotion(Object* root, CharacterLocomotion* move) {
+  move->leftLegRB = PartOf(root, 7)->GetComponent<eng::Rigidbody2D>();
+  move->rightLegRB = PartOf(root, 9)->GetComponent<eng::Rigidbody2D>();
+  move->leftArm0 = PartOf(root, 3)->GetComponent<eng::HingeJoint2D>();
+  move->leftArm1 = PartOf(root, 4)->GetComponent<eng::HingeJoint2D>();
+  move->rightArm0 = PartOf(root, 5)->GetComponent<eng::HingeJoint2D>();
+  move->rightArm1 = PartOf(root, 6)->GetComponent<eng::HingeJoint2D>();
+  move->speed = 2.0f;
+  move->legWait = 0.5f;
+  const float torsoY = PartOf(root, 2)->transform()->localPosition().y;
+  for (size_t i : {size_t{0}, size_t{1}, size_t{2}}) {
+    Object* part = PartOf(root, i);
+    auto* g = part->AddComponent<CharacterGravity>();
+    g->desiredHeight = kHoverHeight + part->transform()->localPosition().y - torsoY;
+    g->heightDifferenceThreshold = 0.1f;
+    g->heightAdjustmentForce = 10.0f;
+    if (i == 0)
+      move->headGravity = g;
+    else
+      move->bodyGravitys.emplace_back(g);
+  }
+  // The walk has no keyed poses of its own: the legs are pushed by physics, so the states only mark
+  // what the character is doing.
+  auto* anim = root->AddComponent<eng::AnimationController>();
+  anim->AddState({.name = "Idle", .length = 1.0f, .loop = true});
+  anim->AddState({.name = CharacterLocomotion::kMoveRight, .length = 1.0f, .loop = true});
+  anim->AddState({.name = CharacterLocomotion::kMoveLeft, .length = 1.0f, .loop = true});
+  anim->AddTransition("", CharacterLocomotion::kStopTrigger, "Idle");
+  anim->defaultState = "Idle";
+  move->anim = anim;
+}
+
 void BuildCharacter(Object* root, const CharacterLook& l) {
   BuildRagdollBody(root, l, {});
   auto* control = root->AddComponent<CharacterControl>();
@@ -337,6 +397,10 @@ void BuildCharacter(Object* root, const CharacterLook& l) {
   control->timeAfterToRemove = 5.0f;
   control->distanceFindWeapon = 4.0f;
   if (l.robot) control->injuredColor = Color{0.15f, 0.15f, 0.18f, 1.0f};
+  auto* move = root->AddComponent<CharacterAutoMovement>();
+  AddLocomotion(root, move);
+  move->motorSpeed = 500.0f;
+  AddHands(root);
 }
 
 void RegisterCharacterTemplates() {

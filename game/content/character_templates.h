@@ -12,6 +12,8 @@
 #include "engine/core/object.h"
 #include "game/framework/pool_name.h"
 
+class CharacterLocomotion;
+
 namespace content {
 
 // Physics layer of body parts, and of their query-only "raycast" children.
@@ -73,6 +75,9 @@ void BuildCharacter(eng::Object* root, const CharacterLook& look);
 // The root's tag, the eleven body parts, their hinges and links, and IgnoreCollision; no
 // controller (the caller adds it).
 void BuildRagdollBody(eng::Object* root, const CharacterLook& look, const RagdollBuild& build);
+
+// The walk, the hover parts and the stand-in animator on a ragdoll built by BuildRagdollBody.
+void AddLocomotion(eng::Object* root, CharacterLocomotion* move);
 
 // Adds a pool row per character (ids already in the table are left alone).
 void RegisterCharacterTemplates();

@@ -5,6 +5,7 @@
 #include "game/content/character_templates.h"
 #include "game/content/guided_bomb_templates.h"
 #include "game/content/gun_templates.h"
+#include "game/content/killthem_templates.h"
 #include "game/content/hud_layout.h"
 #include "game/content/machine_templates.h"
 #include "game/content/material_templates.h"
@@ -101,6 +102,7 @@ void RegisterPlayContent() {
   RegisterMachineTemplates();
   RegisterMaterialTemplates();
   RegisterSyringeTemplates();
+  RegisterKillThemTemplates();
 }
 
 namespace {

@@ -195,53 +195,6 @@ eng::VolumetricLine* AddBeam(eng::Object* muzzle, Color color, bool alongRight) 
   return line;
 }
 
-// The flame: a cone of licking fire along the barrel, its glow and the ray that burns.
-void AddFlame(FlameThrower* gun, eng::Object* muzzle) {
-  eng::Object* flame = eng::Object::Create("flame", muzzle->parent());
-  flame->transform()->SetLocalPosition(muzzle->transform()->localPosition());
-  eng::Object* fire = eng::Object::Create("fire", flame);
-  fire->transform()->SetLocalRotation(eng::Quaternion::LookRotation({1.0f, 0.0f, 0.0f}));
-  auto* ps = fire->AddComponent<eng::ParticleSystem>();
-  ps->main.duration = 0.5f;
-  ps->main.loop = true;
-  ps->main.startLifetime = {0.35f, 0.45f};
-  ps->main.startSpeed = {10.0f, 12.0f};
-  ps->main.startSize = {0.12f, 0.25f};
-  ps->main.startColor = eng::ParticleColor(art::palette::kFire, art::palette::kFireLight);
-  ps->main.simulationSpace = eng::ParticleSimulationSpace::World;
-  ps->main.maxParticles = 200;
-  ps->emission.rateOverTime = 120.0f;
-  ps->shape.shapeType = eng::ParticleShapeType::Cone;
-  ps->shape.angle = 7.0f;
-  ps->shape.radius = 0.05f;
-  ps->sizeOverLifetime.enabled = true;
-  ps->sizeOverLifetime.size = eng::ParticleCurve::Linear(0.6f, 2.0f);
-  ps->colorOverLifetime.enabled = true;
-  ps->colorOverLifetime.color = {{{0.0f, Color::white()}, {0.6f, Color(1.0f, 0.5f, 0.2f, 0.8f)},
-                                  {1.0f, Color(0.3f, 0.3f, 0.3f, 0.0f)}}};
-  ps->blend = eng::BlendMode::Additive;
-  ps->set_sortingOrder(art::kOrderEffects);
-  eng::Object* glow = eng::Object::Create("glow", flame);
-  glow->transform()->SetLocalPosition({1.0f, 0.0f, 0.0f});
-  auto* light = glow->AddComponent<eng::Light2D>();
-  light->radius = 1.4f;
-  light->set_sortingOrder(art::kOrderEffects - 1);
-  auto* flicker = glow->AddComponent<FlameThrowerLightController>();
-  flicker->lightSource = light;
-  flicker->minIntensity = 0.6f;
-  flicker->maxIntensity = 1.0f;
-  flicker->minDelay = 0.05f;
-  flicker->maxDelay = 0.12f;
-  flicker->firstColor = Color(1.0f, 0.55f, 0.1f);
-  flicker->secondColor = Color(1.0f, 0.85f, 0.3f);
-  auto* collision = flame->AddComponent<FlameCollision>();
-  collision->particles = {ps};
-  collision->particleObject = fire;
-  flame->SetActive(false);
-  gun->bulletObject = flame;
-  gun->flameCollision = collision;
-}
-
 template <class T>
 T* AddGun(eng::Object* root, const GunFrame& f, const Row& row) {
   auto* gun = root->AddComponent<T>();
@@ -346,6 +299,52 @@ void RegisterPaperSheet() {
 }
 
 }  // namespace
+
+void AddFlame(FlameThrower* gun, eng::Object* muzzle) {
+  eng::Object* flame = eng::Object::Create("flame", muzzle->parent());
+  flame->transform()->SetLocalPosition(muzzle->transform()->localPosition());
+  eng::Object* fire = eng::Object::Create("fire", flame);
+  fire->transform()->SetLocalRotation(eng::Quaternion::LookRotation({1.0f, 0.0f, 0.0f}));
+  auto* ps = fire->AddComponent<eng::ParticleSystem>();
+  ps->main.duration = 0.5f;
+  ps->main.loop = true;
+  ps->main.startLifetime = {0.35f, 0.45f};
+  ps->main.startSpeed = {10.0f, 12.0f};
+  ps->main.startSize = {0.12f, 0.25f};
+  ps->main.startColor = eng::ParticleColor(art::palette::kFire, art::palette::kFireLight);
+  ps->main.simulationSpace = eng::ParticleSimulationSpace::World;
+  ps->main.maxParticles = 200;
+  ps->emission.rateOverTime = 120.0f;
+  ps->shape.shapeType = eng::ParticleShapeType::Cone;
+  ps->shape.angle = 7.0f;
+  ps->shape.radius = 0.05f;
+  ps->sizeOverLifetime.enabled = true;
+  ps->sizeOverLifetime.size = eng::ParticleCurve::Linear(0.6f, 2.0f);
+  ps->colorOverLifetime.enabled = true;
+  ps->colorOverLifetime.color = {{{0.0f, Color::white()}, {0.6f, Color(1.0f, 0.5f, 0.2f, 0.8f)},
+                                  {1.0f, Color(0.3f, 0.3f, 0.3f, 0.0f)}}};
+  ps->blend = eng::BlendMode::Additive;
+  ps->set_sortingOrder(art::kOrderEffects);
+  eng::Object* glow = eng::Object::Create("glow", flame);
+  glow->transform()->SetLocalPosition({1.0f, 0.0f, 0.0f});
+  auto* light = glow->AddComponent<eng::Light2D>();
+  light->radius = 1.4f;
+  light->set_sortingOrder(art::kOrderEffects - 1);
+  auto* flicker = glow->AddComponent<FlameThrowerLightController>();
+  flicker->lightSource = light;
+  flicker->minIntensity = 0.6f;
+  flicker->maxIntensity = 1.0f;
+  flicker->minDelay = 0.05f;
+  flicker->maxDelay = 0.12f;
+  flicker->firstColor = Color(1.0f, 0.55f, 0.1f);
+  flicker->secondColor = Color(1.0f, 0.85f, 0.3f);
+  auto* collision = flame->AddComponent<FlameCollision>();
+  collision->particles = {ps};
+  collision->particleObject = fire;
+  flame->SetActive(false);
+  gun->bulletObject = flame;
+  gun->flameCollision = collision;
+}
 
 const std::vector<PoolName>& SpecialGunIds() {
   static const std::vector<PoolName> ids = [] {

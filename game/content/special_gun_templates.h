@@ -11,7 +11,16 @@
 
 #include "game/framework/pool_name.h"
 
+class FlameThrower;
+namespace eng {
+class Object;
+}
+
 namespace content {
+
+// The flame: a cone of licking fire along the barrel from the muzzle, its glow and the ray that
+// burns, handed to the gun.
+void AddFlame(FlameThrower* gun, eng::Object* muzzle);
 
 // The guns this file builds, in catalogue order.
 const std::vector<PoolName>& SpecialGunIds();

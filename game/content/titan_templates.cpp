@@ -5,7 +5,11 @@
 #include <map>
 
 #include "engine/core/enum_table.h"
+#include "engine/render/particle_system.h"
+#include "game/characters/character_movement.h"
 #include "game/characters/character_skill.h"
+#include "game/content/character_templates.h"
+#include "game/content/procedural_art.h"
 #include "game/characters/titan_control.h"
 #include "game/content/titan_skill_templates.h"
 #include "game/framework/pool_manager.h"
@@ -257,6 +261,31 @@ const TitanLook* FindTitanLook(PoolName id) {
   return nullptr;
 }
 
+namespace {
+
+// Fire blowing down from the torso, hidden until the titan flies.
+Object* AddJetFlame(Object* torso) {
+  Object* jet = Object::Create("jet-flame", torso);
+  jet->transform()->SetLocalRotation(eng::Quaternion::LookRotation({0.0f, -1.0f, 0.0f}));
+  auto* ps = jet->AddComponent<eng::ParticleSystem>();
+  ps->main.loop = true;
+  ps->main.startLifetime = {0.2f, 0.35f};
+  ps->main.startSpeed = {4.0f, 6.0f};
+  ps->main.startSize = {0.2f, 0.4f};
+  ps->main.startColor = eng::ParticleColor(art::palette::kFire, art::palette::kFireLight);
+  ps->main.simulationSpace = eng::ParticleSimulationSpace::World;
+  ps->emission.rateOverTime = 60.0f;
+  ps->shape.shapeType = eng::ParticleShapeType::Cone;
+  ps->shape.angle = 10.0f;
+  ps->shape.radius = 0.1f;
+  ps->blend = eng::BlendMode::Additive;
+  ps->set_sortingOrder(art::kOrderEffects);
+  jet->SetActive(false);
+  return jet;
+}
+
+}  // namespace
+
 void BuildTitan(Object* root, const TitanLook& t) {
   BuildRagdollBody(root, t.look, {.hp = 600.0f, .motorTorque = 2000.0f});
   auto* control = root->AddComponent<TitanControl>();
@@ -270,6 +299,12 @@ void BuildTitan(Object* root, const TitanLook& t) {
   skill->UtilityCore = control;
   for (int slot = 0; slot < 3; ++slot)
     skill->characterSkillInfos.push_back({BuildSkillSlot(root, slot + 1, t.skills[slot], t.cameraBullets)});
+
+  // The steered walk, the arm aim and the fourth button's flight, with its jet flame.
+  auto* move = root->AddComponent<CharacterMovement>();
+  AddLocomotion(root, move);
+  move->characterSkill = skill;
+  move->JetFlame = AddJetFlame(root->FindChild("body-1"));
 }
 
 const TitanSkillDescriptionData& TitanSkillCatalogue() {

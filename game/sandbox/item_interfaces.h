@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "game/framework/pool_name.h"
 #include "game/sandbox/enum_variable.h"
 
 // A projectile as the body part it touches reads it (the bullets, the homing arrow). Derive from it
@@ -60,7 +61,10 @@ class HeldWeaponSource {
   virtual void OnAimWeapon(float distance) = 0;
   // The held weapon is being removed: let it go.
   virtual void OnHeldWeaponRemoved(eng::Object* weapon) = 0;
+  // Pool id of the item taken (None when nothing is).
+  virtual PoolName GetWeaponID() const { return PoolName::None; }
 };
+
 
 // A trap machine on its root: closes on a body part when it is open.
 class ClampingTrap {

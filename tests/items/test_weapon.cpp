@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
 #include "game/characters/character_part.h"
+#include "game/characters/character_weapon.h"
 #include "game/framework/pool_by_id.h"
 #include "game/items/bullet_core.h"
 #include "game/sandbox/item_interfaces.h"
@@ -514,28 +515,19 @@ TEST_F(WeaponTest, CleanRestoresANormalGunAndLeavesABrokenOne) {
   EXPECT_FALSE(gun->cols[0]->isTrigger());
 }
 
-namespace {
-// The held-weapon side of a character, told when its gun is removed.
-class HolderSpy : public eng::Component, public HeldWeaponSource {
- public:
-  eng::Object* removed = nullptr;
-  bool IsWeaponReady() const override { return false; }
-  bool IsWeaponMerging() const override { return false; }
-  eng::Object* WeaponSelected() const override { return nullptr; }
-  void OnAimWeapon(float) override {}
-  void OnHeldWeaponRemoved(eng::Object* weapon) override { removed = weapon; }
-};
-}  // namespace
-
 TEST_F(WeaponTest, ReusedGunStartsFreeOfItsLastLife) {
   CharacterControl* ch = SpawnCharacter({-5.0f, -2.0f, 0.0f});
   GunWeapon* gun = SpawnGun(PoolName::Pistol, {0.0f, 2.0f, 0.0f});
   ASSERT_TRUE(ch && gun);
   gun->SetActionIntoObject("Resize", {1.4f});
-  gun->CharacterConnect(ch->gameObject());
-  auto* holder = ch->gameObject()->AddComponent<HolderSpy>();
+  auto* holder = ch->GetComponent<CharacterWeapon>();
+  ASSERT_TRUE(holder);
+  ch->OnWeaponActiveIntoCharacterMethod(gun->gameObject());
+  Frames(40);  // in the hand
+  ASSERT_EQ(holder->GetWeaponSelected(), gun->gameObject());
   gun->RemoveObject();
-  EXPECT_EQ(holder->removed, gun->gameObject());
+  EXPECT_EQ(holder->GetWeaponSelected(), nullptr);
+  EXPECT_EQ(holder->GetWeaponID(), PoolName::None);
   EXPECT_FALSE(gun->IsConnection);
   GunWeapon* again = SpawnGun(PoolName::Pistol, {2.0f, 2.0f, 0.0f});
   ASSERT_EQ(again, gun);
