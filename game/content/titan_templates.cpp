@@ -24,6 +24,9 @@ namespace {
 
 using K = TitanSkillKind;
 
+// Where a flying titan holds its torso.
+constexpr float kTitanHoverHeight = 2.0f;
+
 // The titan build: the ragdoll's tree at about two and a half times its size.
 CharacterLook TitanBody(PoolName id, HeadKind head) {
   CharacterLook l;
@@ -303,6 +306,15 @@ void BuildTitan(Object* root, const TitanLook& t) {
   // The steered walk, the arm aim and the fourth button's flight, with its jet flame.
   auto* move = root->AddComponent<CharacterMovement>();
   AddLocomotion(root, move);
+  // A titan strides harder and hovers higher than a ragdoll.
+  move->speed = 8.0f;
+  move->legWait = 0.5f;
+  if (CharacterGravity* torso = move->bodyGravitys.size() > 1 ? move->bodyGravitys[1].Get() : nullptr) {
+    const float lift = kTitanHoverHeight - torso->desiredHeight;
+    if (CharacterGravity* head = move->headGravity.Get()) head->desiredHeight += lift;
+    for (const auto& g : move->bodyGravitys)
+      if (g) g->desiredHeight += lift;
+  }
   move->characterSkill = skill;
   move->JetFlame = AddJetFlame(root->FindChild("body-1"));
 }
