@@ -13,7 +13,7 @@
 #include "game/content/gun_templates.h"
 #include "game/content/procedural_art.h"
 #include "game/content/projectile_templates.h"
-#include "game/content/special_gun_templates.h"
+#include "game/content/firearm_templates.h"
 #include "game/framework/object_template.h"
 #include "game/framework/pool_manager.h"
 #include "game/framework/visual_helpers.h"

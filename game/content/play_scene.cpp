@@ -12,7 +12,7 @@
 #include "game/content/melee_templates.h"
 #include "game/content/syringe_templates.h"
 #include "game/content/projectile_templates.h"
-#include "game/content/special_gun_templates.h"
+#include "game/content/firearm_templates.h"
 #include "game/content/titan_templates.h"
 #include "game/content/vehicle_templates.h"
 

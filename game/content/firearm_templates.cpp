@@ -1,5 +1,5 @@
 // Templates of the bullet, beam and special guns.
-#include "game/content/special_gun_templates.h"
+#include "game/content/firearm_templates.h"
 
 #include <functional>
 #include <memory>
