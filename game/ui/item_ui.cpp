@@ -4,6 +4,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/log.h"
+#include "game/framework/pool_by_id.h"
 #include "game/framework/runtime_storage_data.h"
 #include "game/framework/static_variable.h"
 #include "game/sandbox/game_event.h"
@@ -55,3 +56,20 @@ void ItemUI::OnItemSelected(PoolName poolName) {
 void ItemUI::OnEnable() { GameEvent::OnItemSelected.Add(eng::bind<&ItemUI::OnItemSelected>(this)); }
 
 void ItemUI::OnDisable() { GameEvent::OnItemSelected.Remove(eng::bind<&ItemUI::OnItemSelected>(this)); }
+
+ItemUI* ItemUI::TakeTile(const ObjectTemplate* tile, eng::Object* parent) {
+  if (!tile || !parent) return nullptr;
+  eng::Object* o = nullptr;
+  if (PoolByID* pool = PoolByID::Get()) {
+    o = pool->GetPrefab(tile, parent->transform());
+  } else {
+    for (eng::Transform* c : parent->transform()->children())
+      if (!c->gameObject()->activeSelf() && c->gameObject()->GetComponent<ItemUI>()) {
+        o = c->gameObject();
+        o->SetActive(true);
+        break;
+      }
+    if (!o) o = tile->Instantiate(parent->transform());
+  }
+  return o ? o->GetComponent<ItemUI>() : nullptr;
+}

@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/framework/object_template.h"
 #include "game/framework/pool_name.h"
 #include "game/sandbox/item_description_data.h"
 
@@ -36,6 +37,10 @@ class ItemUI : public eng::Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  // A tile from `tile` under `parent`: from the template pool when the scene has one, otherwise a
+  // free tile already under the parent (in sibling order) or a new one. Null when none can be made.
+  static ItemUI* TakeTile(const ObjectTemplate* tile, eng::Object* parent);
 
  private:
   void SetUpCommon(PoolName name);

@@ -136,20 +136,7 @@ void GameUICanvas::SpawnItemUI(WeaponType type) {
   bool first = true;
   for (const auto& entry : gm->DataItem->itemDescriptions) {
     if (entry.type != type) continue;
-    eng::Object* tile = nullptr;
-    if (PoolByID* pool = PoolByID::Get()) {
-      tile = pool->GetPrefab(itemTemplate, parent->transform());
-    } else {
-      // No pool in this scene: reuse a free tile under the parent in sibling order.
-      for (eng::Transform* c : parent->transform()->children())
-        if (!c->gameObject()->activeSelf() && c->gameObject()->GetComponent<ItemUI>()) {
-          tile = c->gameObject();
-          tile->SetActive(true);
-          break;
-        }
-      if (!tile) tile = itemTemplate->Instantiate(parent->transform());
-    }
-    ItemUI* ui = tile ? tile->GetComponent<ItemUI>() : nullptr;
+    ItemUI* ui = ItemUI::TakeTile(itemTemplate, parent);
     if (!ui) continue;
     ui->Init(entry);
     if (first) {
