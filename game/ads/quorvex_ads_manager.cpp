@@ -244,6 +244,24 @@ void QuorvexAdsManager::RegisterAdUnits() {
   HandleAdUnits();
 }
 
+namespace {
+// Gives a full-screen unit its display options each time it loads (the close-button cover only
+// where the unit has one), and frees the front when it closes.
+template <class U>
+void ConfigureOnLoad(const std::shared_ptr<U>& unit, long refreshTime, float cover,
+                     const std::function<void()>& onClose) {
+  std::weak_ptr<U> w = unit;
+  unit->OnLoadSucceed().Subscribe([w, refreshTime, cover] {
+    if (auto u = w.lock()) {
+      u->SetRefreshTime(refreshTime);
+      u->SetQuitButtonScale(QuorvexAdsManager::ad_scale_btn);
+      if constexpr (requires { u->SetQuitButtonCoverScale(cover); }) u->SetQuitButtonCoverScale(cover);
+    }
+  });
+  unit->OnClosed().Subscribe(onClose);
+}
+}  // namespace
+
 void QuorvexAdsManager::HandleAdUnits() {
   std::weak_ptr<bool> alive = alive_;
   auto onClose = [this, alive] {
@@ -252,36 +270,12 @@ void QuorvexAdsManager::HandleAdUnits() {
   };
   for (AD_TYPE k : _order) {
     auto unit = Unit(k);
-    if (auto i = std::dynamic_pointer_cast<IAdsInterstitial>(unit)) {
-      std::weak_ptr<IAdsInterstitial> w = i;
-      float cover = ad_scale_btn_cover;
-      i->OnLoadSucceed().Subscribe([w, cover] {
-        if (auto u = w.lock()) {
-          u->SetRefreshTime(ad_refesh_time);
-          u->SetQuitButtonScale(ad_scale_btn);
-          u->SetQuitButtonCoverScale(cover);
-        }
-      });
-      i->OnClosed().Subscribe(onClose);
-    } else if (auto r = std::dynamic_pointer_cast<IAdsRewarded>(unit)) {
-      std::weak_ptr<IAdsRewarded> w = r;
-      r->OnLoadSucceed().Subscribe([w] {
-        if (auto u = w.lock()) {
-          u->SetRefreshTime(-1);
-          u->SetQuitButtonScale(ad_scale_btn);
-        }
-      });
-      r->OnClosed().Subscribe(onClose);
-    } else if (auto a = std::dynamic_pointer_cast<IAppOpenAds>(unit)) {
-      std::weak_ptr<IAppOpenAds> w = a;
-      a->OnLoadSucceed().Subscribe([w] {
-        if (auto u = w.lock()) {
-          u->SetRefreshTime(-1);
-          u->SetQuitButtonScale(ad_scale_btn);
-        }
-      });
-      a->OnClosed().Subscribe(onClose);
-    }
+    if (auto i = std::dynamic_pointer_cast<IAdsInterstitial>(unit))
+      ConfigureOnLoad(i, ad_refesh_time, ad_scale_btn_cover, onClose);
+    else if (auto r = std::dynamic_pointer_cast<IAdsRewarded>(unit))
+      ConfigureOnLoad(r, -1, ad_scale_btn_cover, onClose);
+    else if (auto a = std::dynamic_pointer_cast<IAppOpenAds>(unit))
+      ConfigureOnLoad(a, -1, ad_scale_btn_cover, onClose);
   }
 }
 
