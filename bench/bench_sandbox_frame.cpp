@@ -299,7 +299,9 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     // buffers that later frames reuse.
     constexpr uint64_t kWarmUpFrames = 120;
     uint64_t counted = 0;
+    eng::UI::LayoutCounts layoutsAtWarmUp{};
     for (auto _ : state) {
+      if (frames == kWarmUpFrames) layoutsAtWarmUp = eng::UI::layoutCounts();
       g_counting = frames >= kWarmUpFrames;
       counted += g_counting ? 1 : 0;
       auto t0 = Clock::now();
@@ -319,6 +321,9 @@ void BM_SandboxFrameWholeHeadless(benchmark::State& state) {
     state.counters["sim_share"] = t > 0 ? (t - d) / t : 0;
     state.counters["firing"] = scene.gun()->IsUsing ? 1 : 0;
     state.counters["allocations_per_frame"] = counted ? static_cast<double>(g_allocations.load()) / counted : 0;
+    // Canvas layout passes a steady frame still runs (each canvas may be laid out twice a frame).
+    const uint64_t passes = eng::UI::layoutCounts().passes - layoutsAtWarmUp.passes;
+    state.counters["layout_passes_per_frame"] = counted ? static_cast<double>(passes) / counted : 0;
   }
   CloseGame();
 }

@@ -77,6 +77,9 @@ void Transform::MarkDirty() {
 
 namespace {
 bool FiniteVec(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Exact: the vector types compare with a tolerance, and a run of tiny moves still adds up.
+bool Differs(Vector3 a, Vector3 b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
+bool Differs(Quaternion a, Quaternion b) { return a.x != b.x || a.y != b.y || a.z != b.z || a.w != b.w; }
 }  // namespace
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -84,6 +87,7 @@ void Transform::SetLocalPosition(Vector3 p) {
     Log::LogOnce(LogLevel::Warning, "transform-nan-pos", "Refused a non-finite position on " + owner_->name());
     return;
   }
+  if (owner_->interface_ && Differs(p, localPosition_)) interface_epoch::Bump();
   localPosition_ = p;
   MarkDirty();
 }
@@ -93,7 +97,9 @@ void Transform::SetLocalRotation(Quaternion q) {
     Log::LogOnce(LogLevel::Warning, "transform-nan-rot", "Refused a non-finite rotation on " + owner_->name());
     return;
   }
-  localRotation_ = Quaternion::Normalize(q);
+  Quaternion n = Quaternion::Normalize(q);
+  if (owner_->interface_ && Differs(n, localRotation_)) interface_epoch::Bump();
+  localRotation_ = n;
   MarkDirty();
 }
 
@@ -102,6 +108,7 @@ void Transform::SetLocalScale(Vector3 s) {
     Log::LogOnce(LogLevel::Warning, "transform-nan-scale", "Refused a non-finite scale on " + owner_->name());
     return;
   }
+  if (owner_->interface_ && Differs(s, localScale_)) interface_epoch::Bump();
   localScale_ = s;
   MarkDirty();
 }
@@ -228,6 +235,7 @@ void Transform::SetSiblingIndex(int index) {
   list.erase(it);
   index = std::max(0, std::min(index, static_cast<int>(list.size())));
   list.insert(list.begin() + index, this);
+  if (owner_->interface_) interface_epoch::Bump();
 }
 
 bool Transform::IsChildOf(const Transform* p) const {
@@ -251,6 +259,7 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
     ws = lossyScale();
   }
   World& world = World::Get();
+  if (owner_->interface_) interface_epoch::Bump();
   if (parent_) {
     auto& list = parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -331,6 +340,7 @@ std::string Component::TypeName() const {
 void Component::set_enabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  if (owner_ && owner_->interface_) interface_epoch::Bump();
   if (!owner_ || !owner_->activeInHierarchy() || !awoken_ || (destroying_ && on)) return;
   if (on)
     EnableInternal();
@@ -413,6 +423,7 @@ void Object::SetLayerRecursively(int l) {
 void Object::SetActive(bool on) {
   if (activeSelf_ == on || freeing_) return;
   activeSelf_ = on;
+  if (interface_) interface_epoch::Bump();
   bool parentActive = transform_.parent_ ? transform_.parent_->owner_->activeInHierarchy_ : true;
   bool h = on && parentActive;
   if (h != activeInHierarchy_) PropagateActive(h);
@@ -477,6 +488,8 @@ void Object::PropagateActive(bool active) {
 
 void Object::AttachComponent(Component* c) {
   c->owner_ = this;
+  if (c->MarksInterfaceObject()) interface_ = true;
+  if (interface_) interface_epoch::Bump();
   components_.emplace_back(c);
   if (activeInHierarchy_ && !freeing_) c->ObjectActivated();
 }
@@ -500,6 +513,7 @@ void Object::DestroyImmediate(Component* c) {
   c->DisableInternal();
   if (c->awoken_) SafeHook(c, "OnDestroy", [&] { c->OnDestroy(); });
   if (!o) return;
+  if (o->interface_) interface_epoch::Bump();
   auto& list = o->components_;
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == c) {
@@ -528,6 +542,7 @@ void Object::DestroyImmediate(Object* o) {
   for (auto& c : o->components_)
     if (c->awoken_) SafeHook(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
   World& w = World::Get();
+  if (o->interface_) interface_epoch::Bump();
   if (o->transform_.parent_) {
     auto& list = o->transform_.parent_->children_;
     list.erase(std::remove(list.begin(), list.end(), &o->transform_), list.end());

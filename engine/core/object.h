@@ -29,6 +29,18 @@ struct Collision2D;
 
 enum class Space { Self, World };
 
+// Moves on whenever something an interface layout reads may have changed: an interface object
+// (one with a RectTransform) moved, turned, scaled, switched on or off, re-parented or re-ordered,
+// a component added to, removed from or switched on one, or an interface setting changed. The
+// interface skips a layout pass while it stands still.
+namespace interface_epoch {
+namespace detail {
+inline uint64_t g_epoch = 1;
+}  // namespace detail
+inline uint64_t Current() { return detail::g_epoch; }
+inline void Bump() { ++detail::g_epoch; }
+}  // namespace interface_epoch
+
 // Position, rotation and scale of an object relative to its parent, with the cached world matrix.
 // Owned by its object. Writing any local value marks the subtree's world matrices dirty and gives
 // them a new version, which the physics layer reads to know a body was moved by hand.
@@ -168,6 +180,8 @@ class Component : public Instance {
   virtual void OnTriggerEnter2D(Collider2D* other) {}
   virtual void OnTriggerStay2D(Collider2D* other) {}
   virtual void OnTriggerExit2D(Collider2D* other) {}
+  // True for the component that makes its object part of an interface (its layout rect).
+  virtual bool MarksInterfaceObject() const { return false; }
 
   uint8_t tickFlags() const { return tick_; }
   bool awoken() const { return awoken_; }
@@ -225,6 +239,8 @@ class Object final : public Instance {
   void BumpLife() { ++life_; }
   bool IsDestroying() const { return destroying_; }
   bool keepAcrossLoads() const { return keepAcrossLoads_; }
+  // Part of an interface: it has (or had) a layout rect, so its changes move the interface epoch.
+  bool isInterfaceObject() const { return interface_; }
 
   Transform* transform() { return &transform_; }
   const Transform* transform() const { return &transform_; }
@@ -269,6 +285,7 @@ class Object final : public Instance {
   bool destroying_ = false;
   bool keepAcrossLoads_ = false;
   bool freeing_ = false;
+  bool interface_ = false;
   uint32_t activationEpoch_ = 0;
   uint32_t life_ = 0;
   Transform transform_{this};

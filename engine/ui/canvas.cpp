@@ -28,7 +28,9 @@ void Canvas::set_matchWidthOrHeight(float m) {
     Log::Error("Canvas: non-finite matchWidthOrHeight ignored");
     return;
   }
-  match_ = Mathf::Clamp01(m);
+  float v = Mathf::Clamp01(m);
+  if (v != match_) interface_epoch::Bump();
+  match_ = v;
 }
 
 void Canvas::set_referenceResolution(Vector2 r) {
@@ -36,6 +38,7 @@ void Canvas::set_referenceResolution(Vector2 r) {
     Log::Error("Canvas: reference resolution must be at least 1x1");
     return;
   }
+  if (r.x != reference_.x || r.y != reference_.y) interface_epoch::Bump();
   reference_ = r;
 }
 
@@ -78,11 +81,13 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
+  interface_epoch::Bump();  // a canvas coming back may have missed a change of screen size
   auto& r = Registry();
   if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
 }
 
 void Canvas::OnDisable() {
+  interface_epoch::Bump();
   auto& r = Registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }

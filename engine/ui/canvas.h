@@ -41,6 +41,11 @@ class Canvas : public Component {
   // elements are window pixels.
   void FitToScreen();
 
+  // Layout plumbing: the interface epoch at which this canvas was last laid out with nothing left
+  // to change (0: never).
+  uint64_t settledEpoch() const { return settledEpoch_; }
+  void set_settledEpoch(uint64_t e) { settledEpoch_ = e; }
+
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -56,6 +61,7 @@ class Canvas : public Component {
   Vector2 reference_{1920.0f, 1080.0f};
   bool modal_ = false;
   uint64_t sequence_ = 0;
+  uint64_t settledEpoch_ = 0;
 };
 
 // Canvas units to window pixels for an element: its root canvas's scale (1 outside a canvas).

@@ -36,7 +36,10 @@ class Image : public Graphic {
   std::string TypeName() const override { return "Image"; }
 
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-  void set_sprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+  void set_sprite(std::shared_ptr<Sprite> s) {
+    if (s != sprite_) interface_epoch::Bump();  // the preferred size is the sprite's
+    sprite_ = std::move(s);
+  }
   ImageType type() const { return type_; }
   void set_type(ImageType t) { type_ = t; }
   FillMethod fillMethod() const { return fillMethod_; }

@@ -9,7 +9,59 @@
 
 namespace eng {
 
+namespace {
+// Never freed: components can outlive static destruction at exit.
+std::vector<LayoutSettingsWatch*>& Watches() {
+  static auto* w = new std::vector<LayoutSettingsWatch*>();
+  return *w;
+}
+float F(bool b) { return b ? 1.0f : 0.0f; }
+float F(int i) { return static_cast<float>(i); }
+}  // namespace
+
+LayoutSettingsWatch::LayoutSettingsWatch() : index_(Watches().size()) { Watches().push_back(this); }
+
+LayoutSettingsWatch::~LayoutSettingsWatch() {
+  // Swap-remove: the last watch takes this one's place.
+  auto& w = Watches();
+  LayoutSettingsWatch* last = w.back();
+  w[index_] = last;
+  last->index_ = index_;
+  w.pop_back();
+  interface_epoch::Bump();
+}
+
+bool LayoutSettingsWatch::AnyChanged() {
+  bool any = false;
+  for (LayoutSettingsWatch* w : Watches()) any = w->SettingsChanged() || any;
+  return any;
+}
+
 LayoutElement::LayoutElement() { SetTickFlags(kTickNone); }
+
+bool LayoutElement::SettingsChanged() {
+  return seen_.Take({F(ignoreLayout), minWidth, minHeight, preferredWidth, preferredHeight});
+}
+
+std::array<float, 5> LayoutGroup::BaseSettings() const {
+  return {padding.left, padding.right, padding.top, padding.bottom, F(static_cast<int>(childAlignment))};
+}
+
+bool HorizontalOrVerticalLayoutGroup::SettingsChanged() {
+  auto b = BaseSettings();
+  return seen_.Take({b[0], b[1], b[2], b[3], b[4], spacing, F(childControlWidth), F(childControlHeight),
+                     F(childForceExpandWidth), F(childForceExpandHeight)});
+}
+
+bool GridLayoutGroup::SettingsChanged() {
+  auto b = BaseSettings();
+  return seen_.Take({b[0], b[1], b[2], b[3], b[4], cellSize.x, cellSize.y, spacing.x, spacing.y,
+                     F(static_cast<int>(constraint)), F(constraintCount)});
+}
+
+bool ContentSizeFitter::SettingsChanged() {
+  return seen_.Take({F(static_cast<int>(horizontalFit)), F(static_cast<int>(verticalFit))});
+}
 LayoutGroup::LayoutGroup() { SetTickFlags(kTickNone); }
 GridLayoutGroup::GridLayoutGroup() = default;
 ContentSizeFitter::ContentSizeFitter() { SetTickFlags(kTickNone); }

@@ -4,6 +4,10 @@
 // top-down before every hit test and draw, so any change shows on the next pass.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -16,6 +20,44 @@ struct RectOffset {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// Components whose public settings a layout reads. Game code writes those fields directly, so the
+// interface cannot hear of a change as it is made: before each layout pass it asks every live one
+// whether its settings differ from what it saw last time.
+class LayoutSettingsWatch {
+ public:
+  LayoutSettingsWatch();
+  virtual ~LayoutSettingsWatch();
+  LayoutSettingsWatch(const LayoutSettingsWatch&) = delete;
+  LayoutSettingsWatch& operator=(const LayoutSettingsWatch&) = delete;
+  // True when a setting changed since the last call (the first call: true); keeps what it saw.
+  virtual bool SettingsChanged() = 0;
+  // Asks every live watch (all of them, so each keeps what it saw); true when any changed.
+  static bool AnyChanged();
+
+ protected:
+  // The settings as bits, so every change counts (a NaN, a sign of zero) and a steady value never does.
+  template <size_t N>
+  struct Seen {
+    std::array<uint32_t, N> bits{};
+    bool valid = false;
+    bool Take(const std::array<float, N>& now) {
+      bool changed = !valid;
+      valid = true;
+      for (size_t i = 0; i < N; ++i) {
+        uint32_t b = std::bit_cast<uint32_t>(now[i]);
+        if (b != bits[i]) {
+          bits[i] = b;
+          changed = true;
+        }
+      }
+      return changed;
+    }
+  };
+
+ private:
+  size_t index_;
+};
+
 // Components that adjust their own subtree after it has been laid out (scroll views clamp here).
 struct ILayoutSelfController {
   virtual ~ILayoutSelfController() = default;
@@ -23,18 +65,22 @@ struct ILayoutSelfController {
 };
 
 // Per-element layout overrides: preferred and minimum sizes, or leaving layout altogether.
-class LayoutElement : public Component {
+class LayoutElement : public Component, public LayoutSettingsWatch {
  public:
   LayoutElement();
   std::string TypeName() const override { return "LayoutElement"; }
   bool ignoreLayout = false;
   float minWidth = -1, minHeight = -1;              // -1: none
   float preferredWidth = -1, preferredHeight = -1;  // -1: none
+  bool SettingsChanged() override;
+
+ private:
+  Seen<5> seen_;
 };
 
 // Base of the groups that place their children: padding, child alignment, the children it
 // places; the groups own only their settings (children keep their own components).
-class LayoutGroup : public Component {
+class LayoutGroup : public Component, public LayoutSettingsWatch {
  public:
   LayoutGroup();
   RectOffset padding;
@@ -51,6 +97,8 @@ class LayoutGroup : public Component {
  protected:
   // Puts a child at (x, y) from the parent's top-left corner (y down) with this size.
   static void SetChildRect(RectTransform* child, const Rect& parentRect, float x, float yDown, float w, float h);
+  // The base settings (padding, alignment) as the watch compares them.
+  std::array<float, 5> BaseSettings() const;
  private:
   mutable std::vector<RectTransform*> children_;
 };
@@ -66,8 +114,10 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   bool childForceExpandWidth = false, childForceExpandHeight = false;
   Vector2 CalcPreferredSize() override;
   void SetChildren() override;
+  bool SettingsChanged() override;
 
  private:
+  Seen<10> seen_;
   bool vertical_;
   std::vector<Vector2> sizes_;  // per-child sizes of the last SetChildren, kept for the next
 };
@@ -99,10 +149,14 @@ class GridLayoutGroup : public LayoutGroup {
   void SetChildren() override;
   // Columns for n children at the current width.
   int ColumnCount(int n) const;
+  bool SettingsChanged() override;
+
+ private:
+  Seen<11> seen_;
 };
 
 // Sizes its own rect, per axis, to what its content prefers (a group's or a text's size).
-class ContentSizeFitter : public Component {
+class ContentSizeFitter : public Component, public LayoutSettingsWatch {
  public:
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   ContentSizeFitter();
@@ -110,6 +164,10 @@ class ContentSizeFitter : public Component {
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
   void Apply();
+  bool SettingsChanged() override;
+
+ private:
+  Seen<2> seen_;
 };
 
 namespace UiLayout {

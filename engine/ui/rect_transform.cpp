@@ -9,6 +9,13 @@ namespace eng {
 
 namespace {
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// Exact, unlike the vector's own comparison: the layout must hear of every change, however small.
+bool Differs(Vector2 a, Vector2 b) { return a.x != b.x || a.y != b.y; }
+// Stores a layout field, telling the interface when it really changed.
+void Store(Vector2& field, Vector2 v) {
+  if (Differs(field, v)) interface_epoch::Bump();
+  field = v;
+}
 bool Check(Vector2 v, const char* what) {
   if (Finite(v)) return true;
   Log::Error(std::string("RectTransform: non-finite ") + what + " ignored");
@@ -53,7 +60,7 @@ void RectTransform::Sync() {
   Vector3 lp = t->localPosition();
   if (wrote_ && (std::fabs(lp.x - lastWritten_.x) > 1e-4f || std::fabs(lp.y - lastWritten_.y) > 1e-4f)) {
     // Somebody placed the object through its Transform: keep that place.
-    anchoredPosition_ = Vector2{lp.x, lp.y} - AnchorReference(ParentRect());
+    Store(anchoredPosition_, Vector2{lp.x, lp.y} - AnchorReference(ParentRect()));
   }
   WritePosition();
 }
@@ -68,6 +75,10 @@ void RectTransform::WritePosition() {
   wrote_ = true;
 }
 
+RectTransform::LayoutState RectTransform::layoutState() const {
+  return {anchorMin_, anchorMax_, pivot_, anchoredPosition_, sizeDelta_, transform()->localPosition()};
+}
+
 Vector2 RectTransform::anchoredPosition() const {
   const_cast<RectTransform*>(this)->Sync();
   return anchoredPosition_;
@@ -76,32 +87,32 @@ Vector2 RectTransform::anchoredPosition() const {
 void RectTransform::set_anchorMin(Vector2 v) {
   if (!Check(v, "anchorMin")) return;
   Sync();
-  anchorMin_ = v;
+  Store(anchorMin_, v);
   WritePosition();
 }
 void RectTransform::set_anchorMax(Vector2 v) {
   if (!Check(v, "anchorMax")) return;
   Sync();
-  anchorMax_ = v;
+  Store(anchorMax_, v);
   WritePosition();
 }
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
   if (!Check(min, "anchorMin") || !Check(max, "anchorMax")) return;
   Sync();
-  anchorMin_ = min;
-  anchorMax_ = max;
+  Store(anchorMin_, min);
+  Store(anchorMax_, max);
   WritePosition();
 }
 void RectTransform::set_pivot(Vector2 v) {
   if (!Check(v, "pivot")) return;
   Sync();
-  pivot_ = v;
+  Store(pivot_, v);
   WritePosition();
 }
 void RectTransform::set_anchoredPosition(Vector2 v) {
   if (!Check(v, "anchoredPosition")) return;
   Sync();
-  anchoredPosition_ = v;
+  Store(anchoredPosition_, v);
   WritePosition();
 }
 void RectTransform::SetAnchoredX(float x) { set_anchoredPosition({x, anchoredPosition().y}); }
@@ -109,18 +120,18 @@ void RectTransform::SetAnchoredY(float y) { set_anchoredPosition({anchoredPositi
 void RectTransform::set_sizeDelta(Vector2 v) {
   if (!Check(v, "sizeDelta")) return;
   Sync();
-  sizeDelta_ = v;
+  Store(sizeDelta_, v);
   WritePosition();
 }
 
 void RectTransform::SetStretch(Vector2 offsetMin, Vector2 offsetMax) {
   if (!Check(offsetMin, "offset") || !Check(offsetMax, "offset")) return;
   Sync();
-  anchorMin_ = {0, 0};
-  anchorMax_ = {1, 1};
+  Store(anchorMin_, {0, 0});
+  Store(anchorMax_, {1, 1});
   // offsetMin = anchoredPosition - sizeDelta * pivot; offsetMax = anchoredPosition + sizeDelta * (1 - pivot).
-  sizeDelta_ = offsetMax - offsetMin;
-  anchoredPosition_ = offsetMin + Vector2{sizeDelta_.x * pivot_.x, sizeDelta_.y * pivot_.y};
+  Store(sizeDelta_, offsetMax - offsetMin);
+  Store(anchoredPosition_, offsetMin + Vector2{sizeDelta_.x * pivot_.x, sizeDelta_.y * pivot_.y});
   WritePosition();
 }
 
@@ -137,10 +148,12 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float s) {
   }
   Sync();
   Rect pr = ParentRect();
+  Vector2 d = sizeDelta_;
   if (axis == 0)
-    sizeDelta_.x = s - pr.width * (anchorMax_.x - anchorMin_.x);
+    d.x = s - pr.width * (anchorMax_.x - anchorMin_.x);
   else
-    sizeDelta_.y = s - pr.height * (anchorMax_.y - anchorMin_.y);
+    d.y = s - pr.height * (anchorMax_.y - anchorMin_.y);
+  Store(sizeDelta_, d);
   WritePosition();
 }
 

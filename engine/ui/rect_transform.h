@@ -15,6 +15,7 @@ class RectTransform : public Component {
  public:
   RectTransform();
   std::string TypeName() const override { return "RectTransform"; }
+  bool MarksInterfaceObject() const override { return true; }
 
   // The object's RectTransform, added when missing (null object: nullptr).
   static RectTransform* Of(Object* o);
@@ -56,6 +57,13 @@ class RectTransform : public Component {
   // Layout plumbing: re-reads a hand-written local position, then writes the pivot's local
   // position from the anchors. Layout passes call it top-down.
   void Sync();
+
+  // Everything a layout pass may write here, read as it stands (no sync), for the layout check.
+  struct LayoutState {
+    Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    Vector3 localPosition;
+  };
+  LayoutState layoutState() const;
 
  private:
   Vector2 AnchorReference(const Rect& parent) const;

@@ -16,16 +16,23 @@ class ScrollRect : public Component,
                    public IDragHandler,
                    public IEndDragHandler,
                    public IScrollHandler,
-                   public ILayoutSelfController {
+                   public ILayoutSelfController,
+                   public LayoutSettingsWatch {
  public:
   ScrollRect();
   std::string TypeName() const override { return "ScrollRect"; }
 
   RectTransform* content() const { return content_.Get(); }
-  void set_content(RectTransform* c) { content_ = c; }
+  void set_content(RectTransform* c) {
+    interface_epoch::Bump();
+    content_ = c;
+  }
   // The clipping rect; its own rect when unset.
   RectTransform* viewport() const;
-  void set_viewport(RectTransform* v) { viewport_ = v; }
+  void set_viewport(RectTransform* v) {
+    interface_epoch::Bump();
+    viewport_ = v;
+  }
   bool horizontal = true;
   bool vertical = true;
   // Canvas units per wheel step.
@@ -49,9 +56,11 @@ class ScrollRect : public Component,
   void OnEndDrag(PointerEventData& e) override;
   void OnScroll(PointerEventData& e) override;
   void PostLayout() override { Clamp(); }
+  bool SettingsChanged() override { return seen_.Take({horizontal ? 1.0f : 0.0f, vertical ? 1.0f : 0.0f}); }
   void OnDisable() override { dragging_ = false; }
 
  private:
+  Seen<2> seen_;
   // Content and view boxes in viewport space.
   bool Boxes(Rect* view, Rect* content) const;
   void MoveContent(Vector2 deltaViewport);

@@ -345,13 +345,17 @@ Text::Text() {
 }
 Text::~Text() = default;
 
-void Text::set_text(std::string t) { text_ = std::move(t); }
+void Text::set_text(std::string t) {
+  Mark(t != text_);
+  text_ = std::move(t);
+}
 
 void Text::set_fontSize(int s) {
   if (s < 1 || s > 500) {
     Log::Warning("Text: font size " + std::to_string(s) + " clamped to 1..500");
     s = std::clamp(s, 1, 500);
   }
+  Mark(s != fontSize_);
   fontSize_ = s;
 }
 
@@ -360,6 +364,7 @@ void Text::set_lineSpacing(float s) {
     Log::Error("Text: line spacing must be positive");
     return;
   }
+  Mark(s != lineSpacing_);
   lineSpacing_ = s;
 }
 

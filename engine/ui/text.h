@@ -36,17 +36,17 @@ class Text : public Graphic {
   // 1..500; anything else is clamped (logged).
   void set_fontSize(int s);
   FontStyle fontStyle() const { return fontStyle_; }
-  void set_fontStyle(FontStyle s) { fontStyle_ = s; }
+  void set_fontStyle(FontStyle s) { Mark(fontStyle_ != s); fontStyle_ = s; }
   TextAnchor alignment() const { return alignment_; }
   void set_alignment(TextAnchor a) { alignment_ = a; }
   // Wrap at the rect's width (default), or let lines run over it.
   bool wrap() const { return wrap_; }
-  void set_wrap(bool w) { wrap_ = w; }
+  void set_wrap(bool w) { Mark(wrap_ != w); wrap_ = w; }
   // Drop lines that do not fit the rect's height (default off: they run over it).
   bool truncateVertical() const { return truncate_; }
   void set_truncateVertical(bool t) { truncate_ = t; }
   bool supportRichText() const { return rich_; }
-  void set_supportRichText(bool r) { rich_ = r; }
+  void set_supportRichText(bool r) { Mark(rich_ != r); rich_ = r; }
   float lineSpacing() const { return lineSpacing_; }
   void set_lineSpacing(float s);
   // Best fit: the largest size in [min, max] whose text fits the rect.
@@ -81,6 +81,10 @@ class Text : public Graphic {
   void OnColorChanged() override {}
 
  private:
+  // What a layout reads of a text changed: its preferred size may be another.
+  static void Mark(bool changed) {
+    if (changed) interface_epoch::Bump();
+  }
   struct Key;
   int ChooseSize(float scale, Vector2 rectPx);
   TextMetrics CachedMeasure(int slot, int px, float wrapPx);

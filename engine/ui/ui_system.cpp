@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <map>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -41,7 +44,18 @@ struct State {
   Ref<Object> hover;
   // Canvas orders, one per use so a use inside another cannot change the list it walks.
   std::vector<Canvas*> layoutOrder, drawOrder, hitOrder;
+  UI::LayoutCounts layoutCounts;
+  // The layout check's record of a canvas before its pass: each rect and what it held.
+  std::vector<std::pair<Ref<Object>, RectTransform::LayoutState>> checkBefore;
 };
+
+UI::LayoutCheck& CheckMode() {
+  static UI::LayoutCheck mode = [] {
+    const char* v = std::getenv("RAGYARD_UI_LAYOUT_CHECK");
+    return v && std::strcmp(v, "1") == 0 ? UI::LayoutCheck::Abort : UI::LayoutCheck::Off;
+  }();
+  return mode;
+}
 
 State& S() {
   static State s;
@@ -250,16 +264,100 @@ void UI::SetScreenSize(int w, int h) {
     Log::LogOnce(LogLevel::Warning, "ui.screen", "UI::SetScreenSize: window size must be positive");
     return;
   }
+  if (S().screen != Vector2Int{w, h}) interface_epoch::Bump();
   S().screen = {w, h};
 }
 
+namespace {
+
+void LayOut(Canvas* c) {
+  c->FitToScreen();
+  UiLayout::Run(RectTransform::Of(c->gameObject()));
+}
+
+// "Canvas/Panel/Button" for the check's messages.
+std::string PathOf(const Object* o, const Object* root) {
+  std::string path = o->name();
+  for (const Object* p = o->parent(); p && o != root; o = p, p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+void Collect(Object* o, std::vector<std::pair<Ref<Object>, RectTransform::LayoutState>>& out) {
+  if (auto* rt = o->GetComponent<RectTransform>()) out.emplace_back(o, rt->layoutState());
+  for (Transform* t : o->transform()->children()) Collect(t->gameObject(), out);
+}
+
+bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
+
+// A canvas the skip would have left as it stands, laid out anyway: whatever its pass changes was
+// missed by the change marks.
+void CheckSkippedCanvas(Canvas* c) {
+  State& s = S();
+  Object* root = c->gameObject();
+  auto& before = s.checkBefore;
+  before.clear();
+  Collect(root, before);
+  uint64_t epoch = interface_epoch::Current();
+  LayOut(c);
+  // The rects themselves are compared, not only the epoch, so the check does not lean on the marks
+  // it checks.
+  std::string what;
+  for (auto& [ref, was] : before) {
+    Object* o = ref.Get();
+    auto* rt = o ? o->GetComponent<RectTransform>() : nullptr;
+    if (!rt) continue;
+    RectTransform::LayoutState now = rt->layoutState();
+    const char* field = !Same(was.anchorMin, now.anchorMin) || !Same(was.anchorMax, now.anchorMax) ? "anchors"
+                        : !Same(was.pivot, now.pivot)                                              ? "pivot"
+                        : !Same(was.sizeDelta, now.sizeDelta)                                      ? "size"
+                        : !Same(was.anchoredPosition, now.anchoredPosition)                        ? "position"
+                        : was.localPosition.x != now.localPosition.x || was.localPosition.y != now.localPosition.y ||
+                                was.localPosition.z != now.localPosition.z
+                            ? "local position"
+                            : nullptr;
+    if (!field) continue;
+    what = PathOf(o, root) + " (" + field + ")";
+    break;
+  }
+  if (what.empty()) {
+    if (interface_epoch::Current() == epoch) return;
+    what = "something under " + root->name() + " (no rect differs: a change outside the rects)";
+  }
+  ++s.layoutCounts.checkMisses;
+  Log::Error("Interface layout check: a skipped layout would have left " + what + " stale");
+  if (CheckMode() == UI::LayoutCheck::Abort) std::abort();
+}
+
+}  // namespace
+
 void UI::UpdateLayout() {
-  std::vector<Canvas*>& order = S().layoutOrder;
+  State& s = S();
+  // Settings game code writes in place are compared here, every watch each time.
+  if (LayoutSettingsWatch::AnyChanged()) interface_epoch::Bump();
+  std::vector<Canvas*>& order = s.layoutOrder;
   Canvas::DrawOrder(order);
   for (Canvas* c : order) {
-    c->FitToScreen();
-    UiLayout::Run(RectTransform::Of(c->gameObject()));
+    uint64_t epoch = interface_epoch::Current();
+    if (c->settledEpoch() == epoch) {
+      ++s.layoutCounts.skipped;
+      if (CheckMode() != LayoutCheck::Off) CheckSkippedCanvas(c);
+      continue;
+    }
+    ++s.layoutCounts.passes;
+    LayOut(c);
+    // Settled only by a pass that changed nothing: the next one, from the same state, would not either.
+    if (interface_epoch::Current() == epoch) c->set_settledEpoch(epoch);
   }
+}
+
+void UI::SetLayoutCheck(LayoutCheck mode) { CheckMode() = mode; }
+UI::LayoutCheck UI::layoutCheck() { return CheckMode(); }
+UI::LayoutCounts UI::layoutCounts() { return S().layoutCounts; }
+
+void UI::SettleLayoutForTests() {
+  interface_epoch::Bump();
+  uint64_t epoch = interface_epoch::Current();
+  for (Canvas* c : Canvas::DrawOrder()) c->set_settledEpoch(epoch);
 }
 
 void UI::Draw(DrawList& list) {
@@ -383,6 +481,7 @@ void UI::ResetForTests() {
   s.pressBeganOverUI = false;
   s.mouseOver = false;
   s.hover.Reset();
+  if (s.screen != Vector2Int{1920, 1080}) interface_epoch::Bump();
   s.screen = {1920, 1080};
 }
 

@@ -4,6 +4,7 @@
 // touch as a world touch. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -32,8 +33,23 @@ class UI {
   static Vector2Int screenSize();
   static void SetScreenSize(int w, int h);
 
-  // Fits every canvas to the window and runs the layout pass.
+  // Fits every canvas to the window and runs the layout pass. A canvas whose last pass changed
+  // nothing is skipped until something the layout reads changes (see interface_epoch).
   static void UpdateLayout();
+
+  // The layout check, for tests: a canvas that would be skipped is laid out anyway, and any change
+  // that pass makes is a change the skip missed. Report logs each and counts it; Abort logs and
+  // stops the program. The environment variable RAGYARD_UI_LAYOUT_CHECK=1 starts it in Abort.
+  enum class LayoutCheck { Off, Report, Abort };
+  static void SetLayoutCheck(LayoutCheck mode);
+  static LayoutCheck layoutCheck();
+  // Canvas layout passes run, passes skipped, and misses the check found, since the start.
+  struct LayoutCounts {
+    uint64_t passes = 0, skipped = 0, checkMisses = 0;
+  };
+  static LayoutCounts layoutCounts();
+  // Tests: takes the interface as laid out as it stands, as if whatever changed last was missed.
+  static void SettleLayoutForTests();
   // Lays out and draws every canvas in order.
   static void Draw(DrawList& list);
 
