@@ -90,7 +90,13 @@ void MaterialCore::ObjectExplodable() {
   if (!CanBreak()) return;
   UtilityState = ::UtilityState::Broken;
   if (eng::SpriteRenderer* r = sr.Get()) r->set_enabled(false);
-  if (eng::Rigidbody2D* body = rb.Get()) body->set_bodyType(eng::RigidbodyType2D::Kinematic);
+  if (eng::Rigidbody2D* body = rb.Get()) {
+    body->set_bodyType(eng::RigidbodyType2D::Kinematic);
+    // The hidden block stays where it broke: kept moving, a kinematic body would sail on through
+    // the walls until its pool takes it back.
+    body->set_velocity(Vector2::zero());
+    body->set_angularVelocity(0.0f);
+  }
   for (const auto& c : cols)
     if (eng::Collider2D* col = c.Get()) col->set_enabled(false);
   OnExplodableMethod();

@@ -79,6 +79,18 @@ TEST_F(MaterialTest, GlassDroppedOnTheFloorShattersWhereWoodAndSteelLand) {
   }
 }
 
+TEST_F(MaterialTest, ABlockThatBreaksInFlightStaysWhereItBroke) {
+  auto* wood = Item<MaterialCore>(PoolName::Wood, {0.0f, 2.0f, 0.0f});
+  ASSERT_NE(wood, nullptr);
+  auto* body = wood->GetComponent<eng::Rigidbody2D>();
+  body->set_velocity({40.0f, -25.0f});
+  GameEvent::OnAOEDamageMethod(wood->GetPosition() + Vector3{1.0f, 0, 0}, 5.0f, 30.0f, ParticleType::None);
+  ASSERT_TRUE(wood->IsBroken());
+  const Vector3 broke = wood->GetPosition();
+  RunSeconds(0.5f);
+  EXPECT_LT((wood->GetPosition() - broke).magnitude(), 0.01f) << "the hidden block flew on";
+}
+
 TEST_F(MaterialTest, BulletsBreakABlockOnceTheyHaveDoneMoreThanTenTimesItsThreshold) {
   auto* crate = Item<MaterialCore>(PoolName::Wood, {-4.0f, 2.0f, 0.0f}, true);
   ASSERT_NE(crate, nullptr);
