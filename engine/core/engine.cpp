@@ -99,6 +99,7 @@ void Engine::ResetForTests() {
   quitting_ = false;
   playing_ = false;
   appPaused_ = false;
+  headless_ = false;
   Time::ResetForTests();
 }
 

@@ -24,6 +24,12 @@ void UI::Install() {
   });
 }
 
+void UI::Uninstall() {
+  Engine::Get().RemoveModule(&Module());
+  if (g_overlay) Renderer::RemoveOverlayDrawer(g_overlay);
+  g_overlay = 0;
+}
+
 void UIModule::OnPhase(Phase phase) {
   if (phase != Phase::Input) return;
   UI::SetScreenSize(Display::width(), Display::height());

@@ -28,6 +28,8 @@ class UI {
  public:
   // Adds the interface module to the engine and its drawer to the renderer (once).
   static void Install();
+  // Takes them away again (tests that run the whole game in-process, then a scene without it).
+  static void Uninstall();
 
   // Window size the canvases fit (set each frame from the display; tests set it directly).
   static Vector2Int screenSize();

@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
 #include "game/sandbox/raycast_manager.h"
 #include "game/sandbox/spawn_system.h"
 #include "tests/framework/spine_fixture.h"
@@ -38,6 +39,9 @@ class SandboxTest : public SpineTest {
     eng::Display::Close();
     eng::Renderer::ResetForTests();
     eng::Audio::ResetForTests();
+    // A test before may have run the whole game in this process, interface and all.
+    eng::UI::Uninstall();
+    eng::UI::ResetForTests();
   }
 
   // One-shots of this clip the mixer has started so far.
