@@ -282,7 +282,7 @@ void BuildParachute(eng::Object* root) {
               Line({2, 16}, {22, 0}, Rgb(0xE0E0E0)), Line({45, 16}, {25, 0}, Rgb(0xE0E0E0)), Line({16, 16}, {23, 0}, Rgb(0xE0E0E0)),
               Line({31, 16}, {24, 0}, Rgb(0xE0E0E0))},
              false);
-  eng::Object* chute = art::SpriteObject("Parachute", root, canopy, {0.0f, size.y * 0.5f + 0.85f, 0.0f}, art::kOrderObjects - 2);
+  eng::Object* chute = art::SpriteObject("Canopy", root, canopy, {0.0f, size.y * 0.5f + 0.85f, 0.0f}, art::kOrderObjects - 2);
   chute->SetActive(false);
   auto* m = root->AddComponent<ParachuteMachine>();
   m->Parachute = chute;
