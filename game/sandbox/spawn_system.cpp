@@ -138,11 +138,13 @@ void SpawnSystem::OnTouchPBegan(Vector2 touchPosition) {
 void SpawnSystem::Spawn(Vector3 position) {
   Vector3 point = position;
   point.y -= kBelowFinger;
-  // A zoomed-out view shows ground beyond the walls and sky above the ceiling: a tap there puts the
-  // item just inside, where it can be played with, instead of outside to fall for ever.
+  // A zoomed-out view shows ground beyond the walls and below the floor, and sky above the
+  // ceiling: a tap there puts the item just inside, where it can be played with, instead of
+  // outside (or inside the ground) to fall for ever.
+  // The floor's own line is low enough: items may stand on it, as characters do.
   if (const BlockManager* arena = BlockManager::Existing()) {
     point.x = arena->ConvertPosition({point.x, point.y}, 0.0f, 0.0f).x;
-    point.y = std::min(point.y, arena->GetYMax());
+    point.y = std::clamp(point.y, arena->GetYMin() - arena->offSet, arena->GetYMax());
   }
   if (IsTitan(ItemSelect) && point.y < kTitanFloorY) point.y = kTitanFloorY;
   SpawnWithId(point, ItemSelect);

@@ -56,14 +56,17 @@ TEST_F(SpawnSystemTest, TapSpawnsHalfAUnitBelowTheFingerThenWaitsForTheCoolDown)
   EXPECT_EQ(Live(), 2);
 }
 
-TEST_F(SpawnSystemTest, ATapBeyondTheWallsOrAboveTheCeilingPlacesTheItemJustInside) {
-  // The test arena's walls stand at x = +-10.5 and its ceiling at 6.5, with the usual 0.8 inset.
+TEST_F(SpawnSystemTest, ATapBeyondTheWallsBelowTheFloorOrAboveTheCeilingPlacesTheItemJustInside) {
+  // The test arena's walls stand at x = +-10.5 and its ceiling at 6.5, with the usual 0.8 inset;
+  // its floor line is at -4.5.
   struct Case {
     eng::Vector2 tap, want;
   } cases[] = {
       {{25.0f, 0.0f}, {9.7f, -0.5f}},
       {{-30.0f, 2.0f}, {-9.7f, 1.5f}},
       {{0.0f, 20.0f}, {0.0f, 5.7f}},
+      {{2.0f, -20.0f}, {2.0f, -4.5f}},
+      {{30.0f, -20.0f}, {9.7f, -4.5f}},
       {{4.0f, 1.0f}, {4.0f, 0.5f}},  // inside: as tapped
   };
   for (const Case& c : cases) {
