@@ -62,6 +62,7 @@ bool GridLayoutGroup::SettingsChanged() {
 bool ContentSizeFitter::SettingsChanged() {
   return seen_.Take({F(static_cast<int>(horizontalFit)), F(static_cast<int>(verticalFit))});
 }
+
 LayoutGroup::LayoutGroup() { SetTickFlags(kTickNone); }
 GridLayoutGroup::GridLayoutGroup() = default;
 ContentSizeFitter::ContentSizeFitter() { SetTickFlags(kTickNone); }
